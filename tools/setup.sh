@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs what the build needs (only what is missing), then configures and
+# builds the program and its tests incrementally in build/.
+# Usage: tools/setup.sh [--tsan]   (--tsan also builds build-tsan/)
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+packages=(
+  cmake g++ make
+  qt6-base-dev qt6-translations-l10n   # Qt 6 Widgets and Qt's own Chinese texts
+  libgtest-dev                         # GoogleTest
+  fonts-wqy-microhei                   # a CJK font: the window's texts are Chinese
+  xauth
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}"
+  if [ "$(id -u)" -ne 0 ]; then sudo=sudo; else sudo=; fi
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+jobs="$(nproc)"
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$root/build" -j "$jobs"
+
+if [ "${1:-}" = "--tsan" ]; then
+  cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DQV_WITH_GUI=OFF -DQV_SANITIZE=thread >/dev/null
+  cmake --build "$root/build-tsan" -j "$jobs"
+fi

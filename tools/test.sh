@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Sets everything up, builds, and runs every test headless: the whole suite,
+# then the engine, platform and pure-rule tests again under ThreadSanitizer.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$root/tools/setup.sh" --tsan
+export QT_QPA_PLATFORM=offscreen
+status=0
+echo "== tests =="
+ctest --test-dir "$root/build" -j 2 --output-on-failure || status=1
+echo "== tests under ThreadSanitizer =="
+ctest --test-dir "$root/build-tsan" -j 2 --output-on-failure || status=1
+exit $status
