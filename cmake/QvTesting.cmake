@@ -17,6 +17,6 @@ function(qv_add_test name)
     list(APPEND env "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1")
   endif()
   gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_MODE POST_BUILD
     PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
 endfunction()

@@ -1,5 +1,6 @@
 #pragma once
 // The process's ANSI code page: CP936 (GBK), as Windows code page 936 maps it.
+// Also UTF-8, for text files that announce it with a byte-order mark.
 #include <string>
 #include <string_view>
 
@@ -12,5 +13,12 @@ std::string EncodeAnsi(std::u16string_view text);
 // CP936 to UTF-16. A byte sequence CP936 cannot decode becomes one U+FFFD and
 // decoding goes on with the bytes that follow.
 std::u16string DecodeAnsi(std::string_view bytes);
+
+// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
+std::string EncodeUtf8(std::u16string_view text);
+
+// UTF-8 to UTF-16; each byte that does not belong to a well-formed sequence
+// becomes one U+FFFD.
+std::u16string DecodeUtf8(std::string_view bytes);
 
 }  // namespace platform

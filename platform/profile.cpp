@@ -1,0 +1,364 @@
+#include "platform/profile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+
+#include "platform/codepage.h"
+
+namespace platform {
+namespace {
+
+enum class Encoding { kAnsi, kUtf8, kUtf16Le };
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
+
+// One line of the file as stored: its bytes and its line end, kept apart so
+// that untouched lines are written back exactly as they were read.
+struct Line {
+  std::string bytes;
+  std::string end;  // the encoded "\r\n" or "\n"; empty on a last line without one
+};
+
+struct ProfileFile {
+  Encoding encoding = Encoding::kAnsi;
+  std::string bom;
+  std::vector<Line> lines;
+};
+
+// ---- Text of a line in the file's encoding -------------------------------
+
+std::u16string Decode(Encoding encoding, std::string_view bytes) {
+  switch (encoding) {
+    case Encoding::kAnsi:
+      return DecodeAnsi(bytes);
+    case Encoding::kUtf8:
+      return DecodeUtf8(bytes);
+    case Encoding::kUtf16Le: {
+      std::u16string text(bytes.size() / 2, u'\0');
+      for (size_t i = 0; i < text.size(); ++i) {
+        text[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                        static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+      }
+      return text;
+    }
+  }
+  return {};
+}
+
+std::string Encode(Encoding encoding, std::u16string_view text) {
+  switch (encoding) {
+    case Encoding::kAnsi:
+      return EncodeAnsi(text);
+    case Encoding::kUtf8:
+      return EncodeUtf8(text);
+    case Encoding::kUtf16Le: {
+      std::string bytes;
+      bytes.reserve(text.size() * 2);
+      for (const char16_t unit : text) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+      }
+      return bytes;
+    }
+  }
+  return {};
+}
+
+// ---- Splitting and joining ------------------------------------------------
+
+std::vector<Line> SplitLines(Encoding encoding, std::string_view bytes) {
+  const size_t unit = encoding == Encoding::kUtf16Le ? 2 : 1;
+  const auto isUnit = [&](size_t pos, char c) {
+    return bytes[pos] == c && (unit == 1 || bytes[pos + 1] == '\0');
+  };
+  std::vector<Line> lines;
+  size_t start = 0;
+  for (size_t pos = 0; pos + unit <= bytes.size(); pos += unit) {
+    if (!isUnit(pos, '\n')) continue;
+    const bool crlf = pos >= start + unit && isUnit(pos - unit, '\r');
+    const size_t contentEnd = crlf ? pos - unit : pos;
+    lines.push_back({std::string(bytes.substr(start, contentEnd - start)),
+                     std::string(bytes.substr(contentEnd, pos + unit - contentEnd))});
+    start = pos + unit;
+  }
+  if (start < bytes.size()) lines.push_back({std::string(bytes.substr(start)), {}});
+  return lines;
+}
+
+std::string Join(const ProfileFile& file) {
+  std::string bytes = file.bom;
+  for (const Line& line : file.lines) bytes += line.bytes + line.end;
+  return bytes;
+}
+
+// ---- Reading and replacing the file ----------------------------------------
+
+enum class LoadResult { kLoaded, kMissing, kFailed };
+
+LoadResult ReadFileBytes(const std::string& path, std::string& bytes) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? LoadResult::kMissing : LoadResult::kFailed;
+  struct stat info {};
+  bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  char buffer[65536];
+  while (ok) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ok = got == 0;
+      break;
+    }
+    bytes.append(buffer, static_cast<size_t>(got));
+  }
+  close(fd);
+  return ok ? LoadResult::kLoaded : LoadResult::kFailed;
+}
+
+// The file at `path`, or an empty CP936 file when there is none yet.
+std::optional<ProfileFile> LoadProfile(const std::string& path) {
+  std::string bytes;
+  const LoadResult result = ReadFileBytes(path, bytes);
+  if (result == LoadResult::kFailed) return std::nullopt;
+  ProfileFile file;
+  std::string_view rest = bytes;
+  if (rest.starts_with(kUtf8Bom)) {
+    file.encoding = Encoding::kUtf8;
+    file.bom = kUtf8Bom;
+  } else if (rest.starts_with(kUtf16LeBom)) {
+    file.encoding = Encoding::kUtf16Le;
+    file.bom = kUtf16LeBom;
+  }
+  rest.remove_prefix(file.bom.size());
+  file.lines = SplitLines(file.encoding, rest);
+  return file;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = write(fd, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(put));
+  }
+  return true;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Writes the new content to a temporary file in the same folder and renames it
+// over `path`: readers, and a program killed half-way, see either the old file
+// or the new one, never a mixture.
+bool ReplaceFile(const std::string& path, std::string_view bytes) {
+  std::string temp = path + ".XXXXXX";
+  const int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat old {};
+  const mode_t mode = stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+  bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  ok = ok && rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    unlink(temp.c_str());
+    return false;
+  }
+  // Make the rename itself durable; its failure does not undo the new file.
+  const int folder = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    fsync(folder);
+    close(folder);
+  }
+  return true;
+}
+
+// ---- The INI grammar --------------------------------------------------------
+
+bool IsBlank(char16_t c) {
+  return c == u' ' || c == u'\t';
+}
+
+std::u16string_view Trim(std::u16string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+char16_t FoldCase(char16_t c) {
+  return c >= u'a' && c <= u'z' ? c - u'a' + u'A' : c;
+}
+
+bool SameName(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+  }
+  return true;
+}
+
+// What one line of the file says.
+struct ParsedLine {
+  enum class Kind { kOther, kSection, kKey } kind = Kind::kOther;
+  std::u16string text;  // the whole line, decoded
+  std::u16string name;
+  std::u16string value;
+  size_t valueStart = 0;  // in `text`: just after the '='
+};
+
+ParsedLine ParseLine(Encoding encoding, const Line& line) {
+  ParsedLine parsed;
+  parsed.text = Decode(encoding, line.bytes);
+  const std::u16string_view text = parsed.text;
+  const std::u16string_view trimmed = Trim(text);
+  if (trimmed.starts_with(u'[')) {
+    const size_t close = trimmed.find(u']');
+    parsed.kind = ParsedLine::Kind::kSection;
+    parsed.name = Trim(trimmed.substr(1, close == std::u16string_view::npos ? close : close - 1));
+    return parsed;
+  }
+  const size_t equals = text.find(u'=');
+  if (trimmed.starts_with(u';') || equals == std::u16string_view::npos) return parsed;
+  parsed.kind = ParsedLine::Kind::kKey;
+  parsed.name = Trim(text.substr(0, equals));
+  parsed.value = Trim(text.substr(equals + 1));
+  parsed.valueStart = equals + 1;
+  return parsed;
+}
+
+bool IsSectionLine(const ProfileFile& file, size_t index, std::u16string_view section) {
+  const ParsedLine parsed = ParseLine(file.encoding, file.lines[index]);
+  return parsed.kind == ParsedLine::Kind::kSection && SameName(parsed.name, section);
+}
+
+// Where a section's lines are: its header line and the first line after it.
+struct SectionSpan {
+  size_t header, end;
+};
+
+std::optional<SectionSpan> FindSection(const ProfileFile& file, std::u16string_view section) {
+  for (size_t i = 0; i < file.lines.size(); ++i) {
+    if (!IsSectionLine(file, i, section)) continue;
+    size_t end = i + 1;
+    while (end < file.lines.size() &&
+           ParseLine(file.encoding, file.lines[end]).kind != ParsedLine::Kind::kSection) {
+      ++end;
+    }
+    return SectionSpan{i, end};
+  }
+  return std::nullopt;
+}
+
+std::u16string_view FirstLine(std::u16string_view value) {
+  return value.substr(0, value.find_first_of(u"\r\n"));
+}
+
+bool StorableNames(std::u16string_view section, std::u16string_view key) {
+  section = Trim(section);
+  key = Trim(key);
+  const auto holdsLineBreak = [](std::u16string_view name) {
+    return name.find_first_of(u"\r\n") != std::u16string_view::npos;
+  };
+  return !section.empty() && !key.empty() && !holdsLineBreak(section) && !holdsLineBreak(key) &&
+         section.find(u']') == std::u16string_view::npos &&
+         key.find(u'=') == std::u16string_view::npos && !key.starts_with(u'[') &&
+         !key.starts_with(u';');
+}
+
+// The line end that new lines get: the file's own, CR LF for a new file.
+std::string NewLineEnd(const ProfileFile& file) {
+  for (const Line& line : file.lines) {
+    if (!line.end.empty()) return line.end;
+  }
+  return Encode(file.encoding, u"\r\n");
+}
+
+void InsertLine(ProfileFile& file, size_t at, std::u16string_view text) {
+  const std::string end = NewLineEnd(file);
+  // The line before may be a last line that had no line end.
+  if (at > 0 && file.lines[at - 1].end.empty()) file.lines[at - 1].end = end;
+  file.lines.insert(file.lines.begin() + static_cast<std::ptrdiff_t>(at),
+                    Line{Encode(file.encoding, text), end});
+}
+
+void ApplyWrite(ProfileFile& file, std::u16string_view section, std::u16string_view key,
+                std::u16string_view value) {
+  section = Trim(section);
+  key = Trim(key);
+  value = FirstLine(value);
+  const std::u16string keyLine = std::u16string(key) + u'=' + std::u16string(value);
+
+  const std::optional<SectionSpan> span = FindSection(file, section);
+  if (!span) {
+    InsertLine(file, file.lines.size(), u"[" + std::u16string(section) + u"]");
+    InsertLine(file, file.lines.size(), keyLine);
+    return;
+  }
+  size_t lastFilled = span->header;
+  for (size_t i = span->header + 1; i < span->end; ++i) {
+    const ParsedLine parsed = ParseLine(file.encoding, file.lines[i]);
+    if (parsed.kind == ParsedLine::Kind::kKey && SameName(parsed.name, key)) {
+      // Keep the key as the file spells it; replace only what follows '='.
+      const std::u16string text = parsed.text.substr(0, parsed.valueStart) + std::u16string(value);
+      file.lines[i].bytes = Encode(file.encoding, text);
+      return;
+    }
+    if (!Trim(parsed.text).empty()) lastFilled = i;
+  }
+  InsertLine(file, lastFilled + 1, keyLine);
+}
+
+}  // namespace
+
+std::u16string GetProfileString(std::u16string_view section, std::u16string_view key,
+                                std::u16string_view def, size_t bufferChars,
+                                const std::string& path) {
+  std::u16string result(def);
+  if (const std::optional<ProfileFile> file = LoadProfile(path)) {
+    if (const std::optional<SectionSpan> span = FindSection(*file, Trim(section))) {
+      for (size_t i = span->header + 1; i < span->end; ++i) {
+        const ParsedLine parsed = ParseLine(file->encoding, file->lines[i]);
+        if (parsed.kind == ParsedLine::Kind::kKey && SameName(parsed.name, Trim(key))) {
+          result = parsed.value;
+          break;
+        }
+      }
+    }
+  }
+  result.resize(std::min(result.size(), bufferChars == 0 ? 0 : bufferChars - 1));
+  return result;
+}
+
+bool WriteProfileString(std::u16string_view section, std::u16string_view key,
+                        std::u16string_view value, const std::string& path) {
+  ProfileBatch batch(path);
+  return batch.Write(section, key, value) && batch.Commit();
+}
+
+ProfileBatch::ProfileBatch(std::string path) : path_(std::move(path)) {}
+
+bool ProfileBatch::Write(std::u16string_view section, std::u16string_view key,
+                         std::u16string_view value) {
+  if (!StorableNames(section, key)) return false;
+  entries_.push_back({std::u16string(section), std::u16string(key), std::u16string(value)});
+  return true;
+}
+
+bool ProfileBatch::Commit() {
+  std::vector<Entry> entries = std::move(entries_);
+  entries_.clear();
+  if (entries.empty()) return true;
+  std::optional<ProfileFile> file = LoadProfile(path_);
+  if (!file) return false;
+  for (const Entry& entry : entries) ApplyWrite(*file, entry.section, entry.key, entry.value);
+  return ReplaceFile(path_, Join(*file));
+}
+
+}  // namespace platform

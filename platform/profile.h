@@ -1,0 +1,56 @@
+#pragma once
+// The settings-file functions: read and write one value of an INI file, in
+// the manner of GetPrivateProfileStringW and WritePrivateProfileStringW.
+//
+// Section and key names match without regard to ASCII case and to blanks
+// around them. A file the program creates is stored in CP936 with CR LF line
+// ends; a file that starts with a UTF-8 or UTF-16LE byte-order mark is read and
+// written in that encoding. Every line a write does not change stays as it was,
+// byte for byte. Files are replaced through a temporary file beside them, so a
+// write that fails or is cut short leaves the previous file whole.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// The value of `key` in `section`, blanks around it removed, or `def` when the
+// file, the section or the key is missing or the file cannot be read. Like the
+// Windows call with a buffer of `bufferChars` units, the result holds at most
+// bufferChars - 1 UTF-16 units (none for a buffer of 0).
+std::u16string GetProfileString(std::u16string_view section, std::u16string_view key,
+                                std::u16string_view def, size_t bufferChars,
+                                const std::string& path);
+
+// Sets `key` in `section` to `value`, creating the file, the section (at the
+// end of the file) and the key (at the end of its section) as needed. Only the
+// value's first line is stored: a line break never reaches the file. Returns
+// false when the names cannot be stored (empty, holding a line break, a key
+// holding '=', a section holding ']') or the file cannot be read or replaced.
+bool WriteProfileString(std::u16string_view section, std::u16string_view key,
+                        std::u16string_view value, const std::string& path);
+
+// Many writes, stored at once: the file is rewritten a single time by Commit,
+// so a failure leaves the file exactly as it was before the batch.
+class ProfileBatch {
+ public:
+  explicit ProfileBatch(std::string path);
+
+  // Queues one write, applied in order at Commit. Returns false, queueing
+  // nothing, for names WriteProfileString would refuse.
+  bool Write(std::u16string_view section, std::u16string_view key, std::u16string_view value);
+
+  // Applies the queued writes to the file as it is now and replaces it.
+  // Returns false, and leaves the file untouched, when that fails. The queue
+  // is empty afterwards either way.
+  bool Commit();
+
+ private:
+  struct Entry {
+    std::u16string section, key, value;
+  };
+  std::string path_;
+  std::vector<Entry> entries_;
+};
+
+}  // namespace platform
