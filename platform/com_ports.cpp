@@ -1,0 +1,170 @@
+#include "platform/com_ports.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string_view>
+#include <system_error>
+#include <tuple>
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kMaxComNumber = 255;
+constexpr char kSysfsTtyRoot[] = "/sys/class/tty";
+constexpr char kPortsVariable[] = "QUILVANE_PORTS";
+// How far up from a tty's device folder the USB device folder (the one with
+// idVendor) may be: ttyUSB sits below its interface, ttyACM is the interface.
+constexpr int kUsbSearchLevels = 4;
+
+// "COM7" in any case gives 7; anything but COM1 … COM255 gives 0.
+int ParseComName(std::string_view name) {
+  if (name.size() < 4 || name.size() > 6) return 0;
+  for (int i = 0; i < 3; ++i) {
+    if ((name[i] & ~0x20) != "COM"[i]) return 0;
+  }
+  int number = 0;
+  for (char c : name.substr(3)) {
+    if (c < '0' || c > '9') return 0;
+    number = number * 10 + (c - '0');
+  }
+  return number <= kMaxComNumber ? number : 0;
+}
+
+std::string ComName(int number) {
+  return "COM" + std::to_string(number);
+}
+
+std::vector<SerialPortEntry> ParseExplicitMap(const char* text) {
+  std::vector<SerialPortEntry> entries;
+  if (text == nullptr) return entries;
+  std::string_view rest(text);
+  while (!rest.empty()) {
+    const size_t end = rest.find(';');
+    const std::string_view entry = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    const size_t eq = entry.find('=');
+    if (eq == std::string_view::npos || eq + 1 == entry.size()) continue;
+    const int number = ParseComName(entry.substr(0, eq));
+    if (number == 0) continue;
+    const bool taken =
+        std::any_of(entries.begin(), entries.end(),
+                    [number](const SerialPortEntry& e) { return e.number == number; });
+    if (taken) continue;  // the first mapping of a number counts
+    entries.push_back({ComName(number), number, std::string(entry.substr(eq + 1)), ""});
+  }
+  return entries;
+}
+
+// First line of a small sysfs attribute, without trailing white space; ""
+// when it cannot be read.
+std::string ReadAttribute(const fs::path& file) {
+  std::ifstream in(file);
+  std::string line;
+  if (!in || !std::getline(in, line)) return "";
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ' ||
+                           line.back() == '\t')) {
+    line.pop_back();
+  }
+  return line;
+}
+
+// "vendor:product name" of the USB device above a tty, or "".
+std::string UsbDescription(const fs::path& ttyFolder) {
+  std::error_code ec;
+  fs::path folder = fs::canonical(ttyFolder / "device", ec);
+  if (ec) return "";
+  for (int level = 0; level < kUsbSearchLevels && folder.has_relative_path(); ++level) {
+    const std::string vendor = ReadAttribute(folder / "idVendor");
+    const std::string product = ReadAttribute(folder / "idProduct");
+    if (!vendor.empty() && !product.empty()) {
+      const std::string name = ReadAttribute(folder / "product");
+      return vendor + ":" + product + (name.empty() ? "" : " " + name);
+    }
+    folder = folder.parent_path();
+  }
+  return "";
+}
+
+struct FoundTty {
+  int group;           // 0 ttyUSB, 1 ttyACM, 2 other, 3 ttyS
+  std::string prefix;  // the name without its trailing digits
+  long number;         // the trailing digits; -1 when there are none
+  std::string name;
+};
+
+FoundTty Classify(const std::string& name) {
+  size_t digits = name.size();
+  while (digits > 0 && name[digits - 1] >= '0' && name[digits - 1] <= '9') --digits;
+  FoundTty tty{2, name.substr(0, digits), -1, name};
+  if (digits < name.size() && name.size() - digits <= 9)
+    tty.number = std::stol(name.substr(digits));
+  if (tty.prefix == "ttyUSB") tty.group = 0;
+  if (tty.prefix == "ttyACM") tty.group = 1;
+  if (tty.prefix == "ttyS") tty.group = 3;
+  return tty;
+}
+
+std::vector<FoundTty> FindSerialTtys(const fs::path& root) {
+  std::vector<FoundTty> found;
+  std::error_code ec;
+  for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path folder = it->path();
+    std::error_code linkError;
+    // Virtual terminals, ptys and the console have no device behind them.
+    if (!fs::exists(fs::symlink_status(folder / "device", linkError))) continue;
+    FoundTty tty = Classify(folder.filename().string());
+    // 8250 ports exist on most PCs whether or not a UART answers; type 0
+    // (PORT_UNKNOWN) means none does.
+    if (tty.group == 3 && ReadAttribute(folder / "type") == "0") continue;
+    found.push_back(std::move(tty));
+  }
+  std::sort(found.begin(), found.end(), [](const FoundTty& a, const FoundTty& b) {
+    return std::tie(a.group, a.prefix, a.number, a.name) <
+           std::tie(b.group, b.prefix, b.number, b.name);
+  });
+  return found;
+}
+
+}  // namespace
+
+std::vector<SerialPortEntry> ListSerialPorts(const std::string& sysfsTtyRoot,
+                                             const char* portsEnv) {
+  std::vector<SerialPortEntry> ports = ParseExplicitMap(portsEnv);
+  bool used[kMaxComNumber + 1] = {};
+  for (const SerialPortEntry& e : ports) used[e.number] = true;
+
+  int next = 1;
+  for (const FoundTty& tty : FindSerialTtys(sysfsTtyRoot)) {
+    const std::string path = "/dev/" + tty.name;
+    const bool mapped = std::any_of(ports.begin(), ports.end(), [&path](const SerialPortEntry& e) {
+      return e.devicePath == path;
+    });
+    if (mapped) continue;
+    while (next <= kMaxComNumber && used[next]) ++next;
+    if (next > kMaxComNumber) break;
+    used[next] = true;
+    ports.push_back({ComName(next), next, path, UsbDescription(fs::path(sysfsTtyRoot) / tty.name)});
+  }
+  std::sort(ports.begin(), ports.end(),
+            [](const SerialPortEntry& a, const SerialPortEntry& b) { return a.number < b.number; });
+  return ports;
+}
+
+std::vector<SerialPortEntry> ListSerialPorts() {
+  return ListSerialPorts(kSysfsTtyRoot, std::getenv(kPortsVariable));
+}
+
+std::string ResolveComDevice(int portNumber) {
+  if (portNumber < 1 || portNumber > kMaxComNumber) return "";
+  for (const SerialPortEntry& e : ListSerialPorts()) {
+    if (e.number == portNumber) return e.devicePath;
+  }
+  return "";
+}
+
+}  // namespace platform

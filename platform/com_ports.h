@@ -1,0 +1,36 @@
+#pragma once
+// COM-port names on Linux: which device "COMn" stands for, and the list of
+// serial ports present (the stand-in for the registry's SERIALCOMM key).
+//
+// 1. QUILVANE_PORTS maps names explicitly: "COM1=/dev/pts/7;COM7=/dev/ttyUSB0"
+//    (';' between entries, COM names in any case, COM1 … COM255, paths as they
+//    stand). Malformed entries and repeats of a COM number are ignored.
+// 2. Every serial device in the tty class folder that has a `device` link
+//    takes the lowest COM number the map leaves free, from COM1 on, in this
+//    order: ttyUSB, ttyACM, other names (USB-serial and platform UARTs), ttyS;
+//    by name and number within each. A ttyS port whose `type` reads 0 (no
+//    UART behind it) is skipped, as is a device the map already names.
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct SerialPortEntry {
+  std::string comName;     // "COM3"
+  int number;              // 3
+  std::string devicePath;  // "/dev/ttyUSB0"
+  // For USB devices "vendor:product name" from the USB device's sysfs
+  // folder, e.g. "0403:6001 FT232R USB UART"; "" otherwise.
+  std::string description;
+};
+
+// The ports present: /sys/class/tty and the QUILVANE_PORTS variable, ordered
+// by COM number.
+std::vector<SerialPortEntry> ListSerialPorts();
+// The same from a given tty class folder and map text (nullptr: no map).
+std::vector<SerialPortEntry> ListSerialPorts(const std::string& sysfsTtyRoot, const char* portsEnv);
+
+// The device path of "COMn" now; "" when COMn maps to nothing.
+std::string ResolveComDevice(int portNumber);
+
+}  // namespace platform

@@ -1,0 +1,142 @@
+#include "platform/serial_device.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+
+#include "platform/com_ports.h"
+
+namespace platform {
+
+namespace {
+
+constexpr short kGone = POLLHUP | POLLERR | POLLNVAL;
+
+int PollRetrying(pollfd* fds, nfds_t count, int timeoutMs) {
+  int ready;
+  do {
+    ready = poll(fds, count, timeoutMs);
+  } while (ready < 0 && errno == EINTR);
+  return ready;
+}
+
+}  // namespace
+
+SerialDevice::~SerialDevice() {
+  Close();
+}
+
+bool SerialDevice::Open(const std::string& devicePath) {
+  Close();
+  const int fd = open(devicePath.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;  // EBUSY here: another opening holds TIOCEXCL
+  // The advisory lock is what other serial programs look at; TIOCEXCL makes
+  // the kernel refuse further opens of the tty (root passes it).
+  if (!isatty(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) {
+    close(fd);
+    return false;
+  }
+  m_fd = fd;
+  return true;
+}
+
+bool SerialDevice::OpenComPort(int portNumber) {
+  const std::string path = ResolveComDevice(portNumber);
+  return !path.empty() && Open(path);
+}
+
+void SerialDevice::Close() {
+  if (m_fd < 0) return;
+  // A pty's tty outlives our opening; leave it openable for the next one.
+  ioctl(m_fd, TIOCNXCL);
+  close(m_fd);  // also releases the flock
+  m_fd = -1;
+}
+
+bool SerialDevice::LowerModemLines() {
+  if (m_fd < 0) return false;
+  int lines = TIOCM_DTR | TIOCM_RTS;
+  return ioctl(m_fd, TIOCMBIC, &lines) == 0;
+}
+
+bool SerialDevice::Purge() {
+  return m_fd >= 0 && tcflush(m_fd, TCIOFLUSH) == 0;
+}
+
+SerialWaitResult SerialDevice::WaitForInput(int wakeFd) const {
+  pollfd fds[2] = {{m_fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+  const nfds_t count = wakeFd >= 0 ? 2 : 1;
+  const int ready = PollRetrying(fds, count, wakeFd >= 0 ? -1 : kPollSliceMs);
+  if (ready <= 0) return SerialWaitResult::kWoken;
+  // The wake-up wins, so a closing or pausing owner is never kept reading.
+  if (count == 2 && (fds[1].revents & POLLIN)) return SerialWaitResult::kWoken;
+  const bool gone = (fds[0].revents & kGone) != 0;
+  // A hung-up tty also reports POLLIN; bytes that came before the hang-up
+  // are still read.
+  if ((fds[0].revents & POLLIN) && !(gone && QueuedInput() <= 0)) return SerialWaitResult::kInput;
+  return gone ? SerialWaitResult::kHangUp : SerialWaitResult::kWoken;
+}
+
+int SerialDevice::QueuedInput() const {
+  int queued = 0;
+  if (m_fd < 0 || ioctl(m_fd, FIONREAD, &queued) != 0) return -1;
+  return queued;
+}
+
+int SerialDevice::Read(std::uint8_t* buffer, int maxBytes) {
+  if (m_fd < 0) return -1;
+  if (maxBytes <= 0) return 0;
+  ssize_t got;
+  do {
+    got = read(m_fd, buffer, static_cast<size_t>(maxBytes));
+  } while (got < 0 && errno == EINTR);
+  if (got > 0) return static_cast<int>(got);
+  if (got < 0) return errno == EAGAIN ? 0 : -1;  // EIO: the device went away
+  // A raw tty reads 0 both when nothing waits and after a hang-up; only the
+  // hang-up leaves the descriptor reporting POLLHUP or POLLERR.
+  pollfd probe{m_fd, POLLIN, 0};
+  if (PollRetrying(&probe, 1, 0) > 0 && (probe.revents & kGone)) return -1;
+  return 0;
+}
+
+int SerialDevice::Write(const std::uint8_t* data, int length, int wakeFd,
+                        const std::atomic<int>* runFlag) {
+  if (m_fd < 0 || length <= 0) return 0;
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(
+                                           static_cast<long long>(kWriteTimeoutPerByteMs) * length +
+                                           kWriteTimeoutConstantMs);
+  int written = 0;
+  while (written < length) {
+    const ssize_t n = write(m_fd, data + written, static_cast<size_t>(length - written));
+    if (n > 0) {
+      written += static_cast<int>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) break;  // EIO: the device went away
+
+    // The driver's output queue is full: wait until it drains.
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) break;
+    if (runFlag != nullptr && runFlag->load() == 0) break;
+    int timeoutMs = left > INT_MAX ? INT_MAX : static_cast<int>(left);
+    if (wakeFd < 0 && timeoutMs > kPollSliceMs) timeoutMs = kPollSliceMs;
+    pollfd fds[2] = {{m_fd, POLLOUT, 0}, {wakeFd, POLLIN, 0}};
+    const nfds_t count = wakeFd >= 0 ? 2 : 1;
+    if (PollRetrying(fds, count, timeoutMs) < 0) break;
+    if (count == 2 && (fds[1].revents & POLLIN)) break;
+    if ((fds[0].revents & kGone) && !(fds[0].revents & POLLOUT)) break;
+  }
+  return written;
+}
+
+}  // namespace platform

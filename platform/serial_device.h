@@ -1,0 +1,81 @@
+#pragma once
+// One serial device (a tty) opened for the serial engine: exclusive opening,
+// line settings, modem lines, purging, waiting for input, reading, and writing
+// with a deadline. Every call is made by one thread at a time, except that the
+// waits can be ended from another thread through a wake-up descriptor.
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+enum class SerialParity { kNone, kOdd, kEven, kMark, kSpace };
+
+struct SerialLineSettings {
+  int baudRate = 9600;  // any positive rate; rates without a classic constant use BOTHER
+  int dataBits = 8;     // 5 … 8
+  SerialParity parity = SerialParity::kNone;
+  int stopBits = 1;  // 1 or 2
+};
+
+enum class SerialWaitResult {
+  kInput,   // bytes can be read (possibly together with a hang-up: read them first)
+  kWoken,   // the wake-up descriptor is readable, or a polling slice passed
+  kHangUp,  // the device is gone (hang-up or error) and nothing is left to read
+};
+
+class SerialDevice {
+ public:
+  // A write may take 1000 ms per byte plus 1000 ms; bytes still unwritten
+  // when this deadline passes are lost.
+  static constexpr int kWriteTimeoutPerByteMs = 1000;
+  static constexpr int kWriteTimeoutConstantMs = 1000;
+  // Without a wake-up descriptor, waits poll in slices of this length so that
+  // their caller can look at its flags.
+  static constexpr int kPollSliceMs = 50;
+
+  SerialDevice() = default;
+  ~SerialDevice();
+  SerialDevice(const SerialDevice&) = delete;
+  SerialDevice& operator=(const SerialDevice&) = delete;
+
+  // Opens the tty at `devicePath` for reading and writing, non-blocking,
+  // without making it the controlling terminal, and exclusively: an advisory
+  // flock plus TIOCEXCL. Fails when the path is missing, is not a terminal,
+  // or is held by another opening that took either lock.
+  bool Open(const std::string& devicePath);
+  // Opens the device that "COMn" names (see com_ports.h); false when the
+  // number maps to nothing or the device cannot be opened.
+  bool OpenComPort(int portNumber);
+  void Close();
+  bool IsOpen() const { return m_fd >= 0; }
+  int Fd() const { return m_fd; }
+
+  // Raw 8-bit line without input parity checking or flow control, built from
+  // zero. False when a value is out of range (nothing is applied then) or the
+  // driver rejects the settings.
+  bool ApplyLineSettings(const SerialLineSettings& settings);
+  // Lowers DTR and RTS. False when the driver has no modem lines (a pty).
+  bool LowerModemLines();
+  // Discards what waits in the driver's input and output queues.
+  bool Purge();
+
+  // Blocks until input, a hang-up, or `wakeFd` (when >= 0) becomes readable.
+  // Without a wake-up descriptor it returns kWoken after kPollSliceMs.
+  SerialWaitResult WaitForInput(int wakeFd) const;
+  // Bytes waiting in the driver's input queue; -1 when the driver cannot say.
+  int QueuedInput() const;
+  // Reads at most `maxBytes` without blocking. Returns the count read (0 when
+  // nothing waited), or -1 when the device is gone or failed.
+  int Read(std::uint8_t* buffer, int maxBytes);
+  // Writes `length` bytes before the write deadline. Ends early when the
+  // device fails, when `wakeFd` becomes readable, or when `*runFlag` (checked
+  // between slices if given) turns 0. Returns the count written.
+  int Write(const std::uint8_t* data, int length, int wakeFd,
+            const std::atomic<int>* runFlag = nullptr);
+
+ private:
+  int m_fd = -1;
+};
+
+}  // namespace platform

@@ -1,0 +1,252 @@
+#include "serial/my_serial_port.h"
+
+#include <cstdio>
+#include <system_error>
+
+#include "platform/serial_thread_priority.h"
+#include "serial/line_setting_tables.h"
+
+namespace {
+
+constexpr char16_t kEventFailedText[] = u"建立事件失败!";
+
+// UTF-16 to UTF-8 for the default message sink.
+std::string ToUtf8(const std::u16string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+void PrintMessage(const std::u16string& text) {
+  std::fprintf(stderr, "%s\n", ToUtf8(text).c_str());
+}
+
+}  // namespace
+
+void (*CMySerialPort::s_showMessage)(const std::u16string& text) = PrintMessage;
+
+CMySerialPort::CMySerialPort() {
+  // Each wake-up object stands for one event of the design: a failure is
+  // told once per object, and the engine goes on (its waits then poll).
+  if (!m_readWake.Create()) s_showMessage(kEventFailedText);
+  if (!m_writeWake.Create()) s_showMessage(kEventFailedText);
+  m_rxRing.Reset();
+  m_txRing.Reset();
+}
+
+CMySerialPort::~CMySerialPort() {
+  // The owner closes the port first; this is the safety net, so that no
+  // thread outlives the engine.
+  if (m_device.IsOpen() || m_writerThread.joinable() || m_readerThread.joinable()) ClosePort();
+}
+
+int CMySerialPort::OpenPort(platform::MessageTarget* owner, int portNumber, int baudRate,
+                            char parity, int dataBits, int stopBitsIndex) {
+  // Whatever ran for a previous opening ends before the new handle exists.
+  StopThreads();
+  m_device.Close();
+  m_pOwner = owner;
+  m_nPort = portNumber;
+  m_lineSettings = {baudRate, dataBits, ParityFromLetter(parity), StopBitsFromIndex(stopBitsIndex)};
+  if (!m_device.OpenComPort(portNumber)) return 0;
+  // A rate or format the driver rejects is not detected: the port stays open
+  // with the driver's settings. A pty has no modem lines to lower.
+  m_device.ApplyLineSettings(m_lineSettings);
+  m_device.LowerModemLines();
+  m_device.Purge();
+  ResetRings();
+  return 1;
+}
+
+int CMySerialPort::StartThreads() {
+  if (!m_device.IsOpen() || m_writerThread.joinable() || m_readerThread.joinable()) return 0;
+  m_sender.Rearm();
+  m_readWake.Drain();
+  m_writeWake.Drain();
+  m_bPaused = false;
+  m_bLineHungUp = false;
+  // Cleared once here rather than by each thread as it starts, where the
+  // reader's purge could discard the writer's first block.
+  m_device.Purge();
+  // Raised before the threads exist, so that a ClosePort right after this can
+  // never be undone by a thread that starts late.
+  m_bRunning = 1;
+  try {
+    m_writerThread = std::thread(WriterThreadProc, this);
+  } catch (const std::system_error&) {
+    m_bRunning = 0;
+    return 0;
+  }
+  try {
+    m_readerThread = std::thread(ReaderThreadProc, this);
+  } catch (const std::system_error&) {
+    return 0;  // the writer keeps running until ClosePort
+  }
+  return 1;
+}
+
+void CMySerialPort::ClosePort() {
+  StopThreads();
+  if (m_device.IsOpen()) {
+    m_device.Purge();
+    m_device.Close();
+  }
+  ResetRings();
+}
+
+void CMySerialPort::EnqueueTx(const uint8_t* data, int length) {
+  if (!m_device.IsOpen() || data == nullptr || length <= 0) return;
+  {
+    std::lock_guard<std::mutex> lock(m_txMutex);
+    // Once full, the ring stays full for the rest of the call: nothing drains
+    // it while the lock is held.
+    for (int i = 0; i < length && m_txRing.Push(data[i]); ++i) {
+    }
+  }
+  m_txCv.notify_one();
+}
+
+void CMySerialPort::SuspendThreads() {
+  {
+    std::lock_guard<std::mutex> lock(m_ctlMutex);
+    m_bPaused = true;
+  }
+  WakeThreads();
+}
+
+void CMySerialPort::ResumeThreads() {
+  {
+    std::lock_guard<std::mutex> lock(m_ctlMutex);
+    m_bPaused = false;
+  }
+  m_ctlCv.notify_all();
+}
+
+int CMySerialPort::TxPending() {
+  std::lock_guard<std::mutex> lock(m_txMutex);
+  return m_txRing.count;
+}
+
+void CMySerialPort::StopThreads() {
+  m_bRunning = 0;
+  // A reader waiting for the window thread (which may be this very thread)
+  // gives up its wait now.
+  m_sender.Cancel();
+  {
+    std::lock_guard<std::mutex> lock(m_ctlMutex);
+    m_bPaused = false;
+  }
+  m_ctlCv.notify_all();
+  WakeThreads();
+  if (m_writerThread.joinable()) m_writerThread.join();
+  if (m_readerThread.joinable()) m_readerThread.join();
+  m_bLineHungUp = false;
+}
+
+void CMySerialPort::WakeThreads() {
+  // Taking the lock orders the flag change before the writer's next look at
+  // its condition, so the notification cannot be missed.
+  { std::lock_guard<std::mutex> lock(m_txMutex); }
+  m_txCv.notify_all();
+  m_readWake.Signal();
+  if (m_bRunning == 0) m_writeWake.Signal();
+}
+
+void CMySerialPort::ResetRings() {
+  {
+    std::lock_guard<std::mutex> lock(m_txMutex);
+    m_txRing.Reset();
+  }
+  std::lock_guard<std::mutex> lock(m_rxMutex);
+  m_rxRing.Reset();
+}
+
+bool CMySerialPort::WaitWhilePaused() {
+  std::unique_lock<std::mutex> lock(m_ctlMutex);
+  m_ctlCv.wait(lock, [this] { return !m_bPaused || m_bRunning == 0; });
+  return m_bRunning != 0;
+}
+
+void CMySerialPort::WaitForClose() {
+  m_bLineHungUp = true;
+  std::unique_lock<std::mutex> lock(m_ctlMutex);
+  m_ctlCv.wait(lock, [this] { return m_bRunning == 0; });
+}
+
+unsigned CMySerialPort::WriterThreadProc(CMySerialPort* self) {
+  platform::LowerCurrentThreadPriority();
+  while (self->WaitWhilePaused()) {
+    {
+      std::unique_lock<std::mutex> lock(self->m_txMutex);
+      self->m_txCv.wait(lock, [self] {
+        return self->m_bRunning == 0 || self->m_bPaused || self->m_txRing.count > 0;
+      });
+      if (self->m_bRunning == 0) break;
+      if (self->m_bPaused) continue;  // back to the top, outside the lock
+      self->m_nWriteLen = 0;
+      uint8_t b;
+      while (self->m_nWriteLen < kWriteBlock && self->m_txRing.Pop(b)) {
+        self->m_writeBuf[self->m_nWriteLen++] = b;
+      }
+    }
+    // Bytes the device does not take before the deadline are lost.
+    self->m_device.Write(self->m_writeBuf, self->m_nWriteLen, self->m_writeWake.Fd(),
+                         &self->m_bRunning);
+  }
+  return 0;
+}
+
+unsigned CMySerialPort::ReaderThreadProc(CMySerialPort* self) {
+  platform::LowerCurrentThreadPriority();
+  uint8_t block[kReadBlock];
+  while (self->WaitWhilePaused()) {
+    switch (self->m_device.WaitForInput(self->m_readWake.Fd())) {
+      case platform::SerialWaitResult::kWoken:
+        self->m_readWake.Drain();  // pause or close: look at the flags again
+        continue;
+      case platform::SerialWaitResult::kHangUp:
+        self->WaitForClose();
+        continue;
+      case platform::SerialWaitResult::kInput:
+        break;
+    }
+    const int queued = self->m_device.QueuedInput();
+    const int got =
+        self->m_device.Read(block, queued > 0 && queued < kReadBlock ? queued : kReadBlock);
+    if (got < 0) {  // the device went away
+      self->WaitForClose();
+      continue;
+    }
+    if (got == 0) continue;
+    {
+      std::lock_guard<std::mutex> lock(self->m_rxMutex);
+      for (int i = 0; i < got; ++i) self->m_rxRing.Push(block[i]);  // full: dropped
+    }
+    // A pause that came during the read holds the notification too, so the
+    // window shows nothing new once it has paused.
+    if (!self->WaitWhilePaused()) break;
+    self->m_sender.Send(self->m_pOwner, WM_COMM_RXDATA, 0, 0);
+  }
+  return 0;
+}

@@ -1,0 +1,104 @@
+#pragma once
+// The serial engine: opens a COM port, moves queued bytes to it with a writer
+// thread, and moves received bytes into a ring with a reader thread, which
+// then notifies the owner window synchronously with WM_COMM_RXDATA. The
+// window drains m_rxRing under m_rxMutex in its handler of that message.
+//
+// Threads: the window thread calls every public operation; the writer and the
+// reader run while a port is open. Locks m_txMutex and m_rxMutex are never
+// held together, and the reader holds none while it waits for the window.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/cross_thread_send.h"
+#include "platform/message_target.h"
+#include "platform/serial_device.h"
+#include "platform/serial_wake_event.h"
+#include "serial/byte_ring.h"
+
+constexpr unsigned WM_COMM_RXDATA = platform::WM_USER + 1;
+
+#ifndef QV_SERIAL_READ_BLOCK
+// Bytes the reader takes per read and hands to the window per notification.
+#define QV_SERIAL_READ_BLOCK 1024
+#endif
+
+class CMySerialPort {
+ public:
+  static constexpr int kWriteBlock = 1024;  // bytes per write cycle at most
+  static constexpr int kReadBlock = QV_SERIAL_READ_BLOCK;
+  static_assert(kReadBlock >= 1 && kReadBlock <= 4096, "the driver queues at most 4096 bytes");
+
+  // Shows the constructor's failure message. The window sets it to a message
+  // box; the default writes the text to stderr.
+  static void (*s_showMessage)(const std::u16string& text);
+
+  CMySerialPort();
+  virtual ~CMySerialPort();
+  CMySerialPort(const CMySerialPort&) = delete;
+  CMySerialPort& operator=(const CMySerialPort&) = delete;
+
+  // Opens "COM<portNumber>" and sets the line; 1 on success, 0 on failure.
+  // An engine that is open is closed first. Does not start the threads.
+  int OpenPort(platform::MessageTarget* owner, int portNumber, int baudRate, char parity,
+               int dataBits, int stopBitsIndex);
+  // Starts the writer and the reader; 1 when both started. 0 when no port is
+  // open, the threads already run, or a thread cannot be started.
+  int StartThreads();
+  // Stops and joins both threads, then closes the port and empties both
+  // rings. With no port open it only clears the run flag and the rings.
+  void ClosePort();
+  // Queues bytes for the writer; nothing when no port is open or length <= 0.
+  // Bytes that find the ring full are dropped.
+  void EnqueueTx(const uint8_t* data, int length);
+  // Pause: the writer, then the reader, stop at the top of their next cycle
+  // and wait for ResumeThreads or ClosePort (the reader also before it
+  // notifies). Neither is ever stopped inside a locked section. Only a
+  // notification already posted to the window thread is still delivered.
+  void SuspendThreads();
+  void ResumeThreads();
+
+  // Bytes waiting in the transmit ring.
+  int TxPending();
+  // True once the reader has seen the device go away (hang-up) in this
+  // opening; it then waits for ClosePort without reading.
+  bool LineHungUp() const { return m_bLineHungUp.load(); }
+
+  std::mutex m_rxMutex;  // guards m_rxRing
+  ByteRing m_rxRing;     // received, not yet displayed
+
+ private:
+  static unsigned WriterThreadProc(CMySerialPort* self);
+  static unsigned ReaderThreadProc(CMySerialPort* self);
+
+  void StopThreads();  // clears the run flag, wakes and joins both threads
+  void ResetRings();
+  bool WaitWhilePaused();  // false when the port is closing
+  void WaitForClose();
+  void WakeThreads();
+
+  std::atomic<int> m_bRunning{0};   // run flag of both worker threads
+  platform::WakeEvent m_readWake;   // ends the reader's wait for input
+  platform::WakeEvent m_writeWake;  // ends the writer's wait for the device
+  platform::SerialDevice m_device;
+  platform::MessageTarget* m_pOwner = nullptr;
+  int m_nPort = 0;
+  platform::SerialLineSettings m_lineSettings;
+  std::mutex m_txMutex;            // guards m_txRing
+  std::condition_variable m_txCv;  // bytes queued, pause or close
+  ByteRing m_txRing;               // bytes waiting to be written
+  uint8_t m_writeBuf[kWriteBlock];
+  int m_nWriteLen = 0;
+  std::thread m_writerThread;
+  std::thread m_readerThread;
+
+  platform::CrossThreadSender m_sender;  // delivers WM_COMM_RXDATA
+  std::mutex m_ctlMutex;                 // pairs with m_ctlCv
+  std::condition_variable m_ctlCv;       // resume or close
+  std::atomic<bool> m_bPaused{false};
+  std::atomic<bool> m_bLineHungUp{false};
+};

@@ -1,0 +1,103 @@
+// Bytes through the engine, both ways, against a pty standing for the device.
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "tests/serial/engine_fixture.h"
+
+namespace {
+
+using qvtest::EngineTest;
+using qvtest::Pattern;
+using qvtest::WaitUntil;
+
+TEST_F(EngineTest, DeviceBytesArriveInOrderThroughTheNotification) {
+  ASSERT_TRUE(OpenAndStart());
+  const std::vector<uint8_t> bytes = Pattern(20000);
+  ASSERT_TRUE(m_pty.Write(bytes));
+  ASSERT_TRUE(m_window.WaitForBytes(bytes.size()));
+  EXPECT_EQ(m_window.Received(), bytes);
+  // One notification per read, each read at most the reader's block, and
+  // the handler always ran on the window thread.
+  EXPECT_GE(m_window.Notifications(), static_cast<int>(bytes.size() / CMySerialPort::kReadBlock));
+  EXPECT_LE(m_window.LargestBatch(), static_cast<size_t>(CMySerialPort::kReadBlock));
+  EXPECT_EQ(m_window.Thread().OffThreadCalls(), 0);
+}
+
+TEST_F(EngineTest, QueuedBytesReachTheDeviceInOrder) {
+  ASSERT_TRUE(OpenAndStart());
+  const std::vector<uint8_t> bytes = Pattern(60000, 7);
+  for (size_t at = 0; at < bytes.size(); at += 15000) {
+    Enqueue(std::vector<uint8_t>(bytes.begin() + at, bytes.begin() + at + 15000));
+  }
+  EXPECT_EQ(m_pty.ReadExactly(bytes.size()), bytes);
+  EXPECT_TRUE(m_pty.ReadFor(std::chrono::milliseconds(50)).empty());
+}
+
+TEST_F(EngineTest, TransmitRingTakesWhatFitsAndOnlyWhileOpen) {
+  const std::vector<uint8_t> bytes = Pattern(65537, 3);
+  Enqueue(bytes);  // no port open
+  EXPECT_EQ(TxPending(), 0);
+
+  ASSERT_EQ(Open(), 1);  // threads not started: nothing drains the ring
+  OnWindow([&] {
+    m_engine.EnqueueTx(bytes.data(), 0);
+    m_engine.EnqueueTx(bytes.data(), -5);
+    m_engine.EnqueueTx(nullptr, 10);
+  });
+  EXPECT_EQ(TxPending(), 0);
+  Enqueue(bytes);
+  EXPECT_EQ(TxPending(), 65536);  // the 65537th byte was dropped
+
+  ASSERT_EQ(Start(), 1);
+  EXPECT_EQ(m_pty.ReadExactly(65536), std::vector<uint8_t>(bytes.begin(), bytes.end() - 1));
+  EXPECT_TRUE(m_pty.ReadFor(std::chrono::milliseconds(50)).empty());
+
+  Enqueue(bytes);
+  Close();
+  EXPECT_EQ(TxPending(), 0);  // emptied by the close
+  Enqueue(bytes);
+  EXPECT_EQ(TxPending(), 0);  // and nothing is queued after it
+}
+
+TEST_F(EngineTest, WriterTakesOneBlockPerCycleAndLeavesTheRestQueued) {
+  // A second descriptor on the tty, opened before the engine takes it
+  // exclusively, stops the line's output: the writer's first block then
+  // waits in the driver and the ring keeps the rest.
+  const int line = open(m_pty.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(line, 0);
+  ASSERT_EQ(Open(), 1);
+  ASSERT_EQ(tcflow(line, TCOOFF), 0);
+  const std::vector<uint8_t> bytes = Pattern(5000, 9);
+  Enqueue(bytes);
+  ASSERT_EQ(Start(), 1);
+  ASSERT_TRUE(WaitUntil([&] { return TxPending() < 5000; }));
+  EXPECT_EQ(TxPending(), 5000 - CMySerialPort::kWriteBlock);
+  ASSERT_EQ(tcflow(line, TCOON), 0);
+  EXPECT_EQ(m_pty.ReadExactly(bytes.size()), bytes);
+  close(line);
+}
+
+TEST_F(EngineTest, FullReceiveRingKeepsTheOldestBytesAndDropsTheRest) {
+  // Without an owner nobody drains the receive ring.
+  int opened = -1;
+  OnWindow([&] { opened = m_engine.OpenPort(nullptr, 1, 115200, 'N', 8, 0); });
+  ASSERT_EQ(opened, 1);
+  ASSERT_EQ(Start(), 1);
+  const std::vector<uint8_t> bytes = Pattern(70000, 5);
+  ASSERT_TRUE(m_pty.Write(bytes));
+  auto ringCount = [&] {
+    std::lock_guard<std::mutex> lock(m_engine.m_rxMutex);
+    return m_engine.m_rxRing.count;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return ringCount() == 65536; }));
+  std::vector<uint8_t> held;
+  {
+    std::lock_guard<std::mutex> lock(m_engine.m_rxMutex);
+    uint8_t b;
+    while (m_engine.m_rxRing.Pop(b)) held.push_back(b);
+  }
+  EXPECT_EQ(held, std::vector<uint8_t>(bytes.begin(), bytes.begin() + 65536));
+}
+
+}  // namespace

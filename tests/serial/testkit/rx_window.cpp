@@ -1,0 +1,54 @@
+#include "tests/serial/testkit/rx_window.h"
+
+namespace qvtest {
+
+RxWindow::RxWindow(CMySerialPort& engine) : m_engine(engine) {
+  m_thread.SetHandler(
+      [this](unsigned msg, platform::WPARAM, platform::LPARAM) { return OnMessage(msg); });
+}
+
+platform::LRESULT RxWindow::OnMessage(unsigned msg) {
+  if (msg != WM_COMM_RXDATA) return 0;
+  std::vector<uint8_t> batch;
+  {
+    std::lock_guard<std::mutex> lock(m_engine.m_rxMutex);
+    uint8_t b;
+    while (m_engine.m_rxRing.Pop(b)) batch.push_back(b);
+  }
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_received.insert(m_received.end(), batch.begin(), batch.end());
+  ++m_notifications;
+  if (batch.size() > m_largestBatch) m_largestBatch = batch.size();
+  return 0;
+}
+
+std::vector<uint8_t> RxWindow::Received() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_received;
+}
+
+size_t RxWindow::ReceivedCount() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_received.size();
+}
+
+void RxWindow::ClearReceived() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_received.clear();
+}
+
+int RxWindow::Notifications() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_notifications;
+}
+
+size_t RxWindow::LargestBatch() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_largestBatch;
+}
+
+bool RxWindow::WaitForBytes(size_t count, std::chrono::milliseconds limit) {
+  return WaitUntil([&] { return ReceivedCount() >= count; }, limit);
+}
+
+}  // namespace qvtest

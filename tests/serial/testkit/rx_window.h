@@ -1,0 +1,42 @@
+#pragma once
+// The engine's owner window for tests and benchmarks: a window thread whose
+// WM_COMM_RXDATA handler drains the engine's receive ring under its lock, as
+// the main window's handler does, and keeps what it took.
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "serial/my_serial_port.h"
+#include "tests/platform_serial/testkit/pty_pair.h"
+#include "tests/platform_serial/testkit/window_thread.h"
+
+namespace qvtest {
+
+class RxWindow {
+ public:
+  explicit RxWindow(CMySerialPort& engine);
+
+  WindowThread& Thread() { return m_thread; }
+  platform::MessageTarget* Target() { return &m_thread; }
+
+  std::vector<uint8_t> Received();
+  size_t ReceivedCount();
+  void ClearReceived();
+  int Notifications();
+  // The largest number of bytes one notification found in the ring.
+  size_t LargestBatch();
+  bool WaitForBytes(size_t count, std::chrono::milliseconds limit = kHangGuard);
+
+ private:
+  platform::LRESULT OnMessage(unsigned msg);
+
+  CMySerialPort& m_engine;
+  std::mutex m_mutex;  // guards what follows
+  std::vector<uint8_t> m_received;
+  int m_notifications = 0;
+  size_t m_largestBatch = 0;
+  WindowThread m_thread;  // last: stops before the members its handler uses
+};
+
+}  // namespace qvtest
