@@ -16,7 +16,7 @@ constexpr ControlTemplate kControls[] = {
     {IDC_ABOUT_RIGHTS, ControlKind::Static, u"© 2026 Quilvane 开发组", 42, 26, 202, 8},
     {IDOK, ControlKind::DefPushButton, u"确定", 201, 91, 50, 14, kTabStop},
     {IDC_ABOUT_FEEDBACK, ControlKind::Static,
-     u"请大家协助完善软件，反馈信息请发到邮箱 quilvane@example.org", 16, 86, 176, 11},
+     u"请大家协助完善软件，反馈信息请发到邮箱 qv@qvn.org", 16, 86, 176, 11},
     {IDC_ABOUT_BUILD, ControlKind::Static, u"Built with GCC and Qt 6", 17, 59, 224, 11},
     {IDC_ABOUT_NOTICE, ControlKind::Static,
      u"本软件永久免费，不带网络功能，不收集任何信息，请放心使用", 16, 73, 211, 11},

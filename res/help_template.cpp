@@ -13,7 +13,7 @@ constexpr ControlTemplate kControls[] = {
     {IDC_HELP_TITLE, ControlKind::Static, u"Quilvane（岚雀串口）", 46, 8, 442, 9},
     {IDC_HELP_NOTICE, ControlKind::Static,
      u"本软件永久免费，不带网络功能，不收集任何信息，请放心使用。"
-     u"请大家协助完善软件，反馈信息请发到邮箱 quilvane@example.org",
+     u"请大家协助完善软件，反馈信息请发到邮箱 qv@qvn.org",
      44, 19, 481, 12},
     // No horizontal auto-scroll on a multi-line edit means long lines wrap.
     {IDC_EDIT_HELPTEXT, ControlKind::Edit, u"", 7, 34, 546, 106,

@@ -1,0 +1,71 @@
+// The main window's open/close button.
+#include "app/port_settings.h"
+#include "app/quilvane_dlg.h"
+#include "res/resource_ids.h"
+
+using namespace platform;
+using namespace res;
+
+void CQuilvaneDlg::OnBnClickedOpenPort() {
+  UpdateData(TRUE);
+  const app::PortRequest request = app::ReadPortRequest(
+      m_comboPort.GetCurSel(), m_comboBaud.GetCurSel(), m_comboDataBits.GetCurSel(),
+      m_comboStopBits.GetCurSel(), m_comboParity.GetCurSel());
+  m_nPortNumber = request.portNumber;
+  m_nBaudRate = request.baudRate;
+  m_nDataBits = request.dataBits;
+  m_chParity = request.parity;
+  m_nStopBitsIndex = request.stopBitsIndex;
+  if (m_bPortOpen == 0) {
+    OpenPort();
+  } else {
+    ClosePort();
+  }
+}
+
+void CQuilvaneDlg::OpenPort() {
+  if (!m_serial.OpenPort(this, m_nPortNumber, m_nBaudRate, m_chParity, m_nDataBits,
+                         m_nStopBitsIndex)) {
+    AfxMessageBox(u"打开串口失败");
+    return;
+  }
+  // The window counts the port as open whatever StartThreads answers.
+  m_serial.StartThreads();
+  m_bPortOpen = 1;
+  GetDlgItem(IDC_BTN_OPEN)->SetWindowText(u"关闭串口");
+  m_editHint.SetWindowText(u"成功打开了串口");
+  m_nRxCount = 0;
+  EnablePortSettings(FALSE);
+  m_editTxCount.SetWindowText(u"0");
+  // The sending pages' running totals (m_nSentTotal) are reset here once the pages exist.
+  m_editRxCount.SetWindowText(u"0");
+}
+
+void CQuilvaneDlg::ClosePort() {
+  if (m_nClockTimerId != 0) {
+    KillTimer(static_cast<UINT_PTR>(m_nClockTimerId));
+    m_nClockTimerId = 0;
+  }
+  // Closing the log file comes with the receive log.
+  m_bLogging = 0;
+  auto* logCheck = static_cast<CButton*>(GetDlgItem(IDC_CHECK_LOG));
+  if (logCheck->GetCheck() == 1) logCheck->SetCheck(0);
+  if (m_bPaused) {
+    m_serial.ResumeThreads();
+    m_bPaused = 0;
+    GetDlgItem(IDC_BTN_PAUSE)->SetWindowText(u"暂停显示");
+  }
+  m_serial.ClosePort();
+  m_bPortOpen = 0;
+  GetDlgItem(IDC_BTN_OPEN)->SetWindowText(u"打开串口");
+  m_editHint.SetWindowText(u"串口已经关闭");
+  EnablePortSettings(TRUE);
+  // Stopping the single-send page's timed send comes with that page.
+}
+
+void CQuilvaneDlg::EnablePortSettings(BOOL enable) {
+  for (CComboBox* combo :
+       {&m_comboPort, &m_comboBaud, &m_comboDataBits, &m_comboStopBits, &m_comboParity}) {
+    combo->EnableWindow(enable);
+  }
+}

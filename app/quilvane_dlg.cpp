@@ -1,0 +1,223 @@
+// The main window: start-up, tab switching, timers, the system menu and
+// destruction. Opening and closing the port: open_close.cpp; the receive
+// display: receive/receive_display.cpp.
+#include "app/quilvane_dlg.h"
+
+#include "app/port_list.h"
+#include "platform/clock.h"
+#include "platform/com_ports.h"
+#include "platform/program_path.h"
+#include "res/resource_ids.h"
+#include "res/resource_ids_pages.h"
+#include "res/strings.h"
+#include "res/templates.h"
+
+using namespace platform;
+using namespace res;
+
+int g_bPagesReady = 0;
+
+std::vector<SerialPortEntry> (*CQuilvaneDlg::s_pfnListPorts)() =
+    static_cast<std::vector<SerialPortEntry> (*)()>(&ListSerialPorts);
+
+namespace {
+
+constexpr int kPageCount = 4;
+constexpr int kClockPeriodMs = 1000;
+
+// The page rectangle inside the tab control's client area: below the strip.
+constexpr int kPageInsetLeft = 1, kPageInsetTop = 25, kPageInsetRight = 3, kPageInsetBottom = 3;
+
+}  // namespace
+
+const MessageMapEntry<CQuilvaneDlg> CQuilvaneDlg::kMessageMap[] = {
+    {WM_SYSCOMMAND, 0, &CQuilvaneDlg::OnSysCommand},
+    {TCN_SELCHANGE, IDC_TAB_PAGES, &CQuilvaneDlg::OnTcnSelchangeTabPages},
+    {BN_CLICKED, IDC_BTN_OPEN, &CQuilvaneDlg::OnBnClickedOpenPort},
+    {WM_COMM_RXDATA, 0, &CQuilvaneDlg::OnCommRxData},
+    {BN_CLICKED, IDC_BTN_PAUSE, &CQuilvaneDlg::OnBnClickedPause},
+    {WM_DESTROY, 0, &CQuilvaneDlg::OnDestroy},
+    {BN_CLICKED, IDC_BTN_CLEAR, &CQuilvaneDlg::OnBnClickedClear},
+    {WM_TIMER, 0, &CQuilvaneDlg::OnTimer},
+};
+
+bool CQuilvaneDlg::OnMessage(const Message& msg, LRESULT& result) {
+  return DispatchThroughMap(this, kMessageMap, msg, result);
+}
+
+CQuilvaneDlg::CQuilvaneDlg()
+    : CDialog(kMainDialogTemplate),
+      m_hIcon(ApplicationIcon()),
+      m_pageSingle(tab1::IDD_TAB1),
+      m_pageMulti(tab2::IDD_TAB2),
+      m_pageDgus(tab3::IDD_TAB3),
+      m_pageHelp(help::IDD_HELP) {}
+
+void CQuilvaneDlg::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_TAB_PAGES, m_tabPages);
+  DDX_Control(pDX, IDC_COMBO_PORT, m_comboPort);
+  DDX_Control(pDX, IDC_COMBO_BAUD, m_comboBaud);
+  DDX_Control(pDX, IDC_COMBO_DATABITS, m_comboDataBits);
+  DDX_Control(pDX, IDC_COMBO_STOPBITS, m_comboStopBits);
+  DDX_Control(pDX, IDC_COMBO_PARITY, m_comboParity);
+  DDX_Control(pDX, IDC_EDIT_HINT, m_editHint);
+  DDX_Control(pDX, IDC_EDIT_RXCOUNT, m_editRxCount);
+  DDX_Control(pDX, IDC_EDIT_TXCOUNT, m_editTxCount);
+  DDX_Check(pDX, IDC_CHECK_HEXDISP, m_bHexDisplay);
+  DDX_Text(pDX, IDC_EDIT_RECV, m_strRecvText);
+}
+
+BOOL CQuilvaneDlg::OnInitDialog() {
+  // 1. Base initialisation (binds the controls, exchanges into them).
+  CDialog::OnInitDialog();
+
+  // 2. The system menu's About item.
+  const CString about(LoadResString(IDS_ABOUTBOX));
+  if (!about.empty()) {
+    CMenu* systemMenu = GetSystemMenu(FALSE);
+    systemMenu->AppendMenu(MF_SEPARATOR);
+    systemMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, about);
+  }
+
+  // 3. Icons. 4. Title.
+  SetIcon(m_hIcon, TRUE);
+  SetIcon(m_hIcon, FALSE);
+  SetWindowText(u"Quilvane （岚雀串口）v" + CString(APP_VERSION) + u", 更完美的串口助手工具");
+
+  // 5. Tab items.
+  static constexpr std::u16string_view kTabTexts[kPageCount] = {u"单项发送", u"多项发送",
+                                                                u"DGUS调试", u"软件说明"};
+  for (int i = 0; i < kPageCount; ++i) m_tabPages.InsertItem(i, CString(kTabTexts[i]));
+
+  // 6. The anchoring layout's registration comes with the layout manager.
+  g_bPagesReady = 1;
+
+  // 7. Pages, hidden, as children of the tab control. 8. The page rectangle.
+  CRect page;
+  m_tabPages.GetClientRect(&page);
+  page.left += kPageInsetLeft;
+  page.top += kPageInsetTop;
+  page.right -= kPageInsetRight;
+  page.bottom -= kPageInsetBottom;
+  for (CDialog* pageDialog : Pages()) {
+    pageDialog->Create(&m_tabPages);
+    pageDialog->MoveWindow(page, TRUE);
+  }
+
+  // 9. Default selections.
+  m_comboPort.SetCurSel(0);
+  m_comboBaud.SetCurSel(3);
+  m_comboDataBits.SetCurSel(0);
+  m_comboStopBits.SetCurSel(0);
+  m_comboParity.SetCurSel(0);
+
+  // 10. Reset state.
+  m_bPortOpen = 0;
+  m_bPaused = 0;
+  m_nRxCount = 0;
+  m_bLogging = 0;
+  m_szLogHeaderAnsi[0] = 0;
+  m_strLogFileName.clear();
+  m_strLogHeader.clear();
+
+  // 11. The clock timer.
+  m_nClockTimerId = static_cast<int>(SetTimer(IDT_CLOCK, kClockPeriodMs));
+  m_nAutoSendTimerId = 0;
+
+  // 12. The settings file beside the program. 13. Loading it comes with the
+  // settings file; until then the single-send page is shown.
+  m_strIniPath = SettingsFilePath();
+  m_nCurTab = 0;
+  m_tabPages.SetCurSel(m_nCurTab);
+  ShowPage(m_nCurTab);
+
+  // 14. The serial ports present.
+  ListSerialPortsInHint();
+
+  // 15. Counters.
+  m_editTxCount.SetWindowText(u"0");
+  m_editRxCount.SetWindowText(u"0");
+  m_nLogLineSeq = 0;
+
+  // 16. Show, centre, and keep the opening rectangle.
+  ShowWindow(SW_SHOWNORMAL);
+  CenterWindow();
+  GetWindowRect(&m_rcInitial);
+  return TRUE;
+}
+
+void CQuilvaneDlg::ListSerialPortsInHint() {
+  // The ports present stand for the values of the registry's port list; no
+  // ports at all is the machine without that key.
+  const std::vector<SerialPortEntry> ports = s_pfnListPorts();
+  if (ports.empty()) {
+    AfxMessageBox(u"错误：无法打开有关的hKEY");
+    m_editHint.SetWindowText(u"");
+    return;
+  }
+  m_editHint.SetWindowText(app::FormatPortListHint(ports));
+  m_comboPort.SetToolTip(app::FormatPortToolTip(ports));
+}
+
+std::array<CDialog*, 4> CQuilvaneDlg::Pages() {
+  return {&m_pageSingle, &m_pageMulti, &m_pageDgus, &m_pageHelp};
+}
+
+void CQuilvaneDlg::ShowPage(int index) {
+  const std::array<CDialog*, 4> pages = Pages();
+  if (index < 0 || index >= kPageCount) index = 0;
+  for (int i = 0; i < kPageCount; ++i) pages[i]->ShowWindow(i == index ? SW_SHOW : SW_HIDE);
+}
+
+void CQuilvaneDlg::OnTcnSelchangeTabPages(NMHDR*, LRESULT* pResult) {
+  m_nCurTab = m_tabPages.GetCurSel();
+  ShowPage(m_nCurTab);
+  *pResult = 0;
+}
+
+void CQuilvaneDlg::OnTimer(UINT_PTR nIDEvent) {
+  if (nIDEvent == IDT_CLOCK) {
+    const ClockFields now = ReadLocalClock();
+    m_nYear = now.year;
+    m_nMonth = now.month;
+    m_nDay = now.day;
+    m_nHour = now.hour;
+    m_nMinute = now.minute;
+    m_nSecond = now.second;
+  } else if (nIDEvent == IDT_AUTOSEND) {
+    // The single-send page's send runs here once that page exists.
+  } else {
+    KillTimer(nIDEvent);
+  }
+  CDialog::OnTimer(nIDEvent);
+}
+
+void CQuilvaneDlg::OnSysCommand(UINT nID, LPARAM lParam) {
+  if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
+    // The About box (CAboutDlg) runs modally here once it exists.
+    return;
+  }
+  CDialog::OnSysCommand(nID, lParam);
+}
+
+void CQuilvaneDlg::OnDestroy() {
+  CDialog::OnDestroy();
+  if (m_nClockTimerId != 0) {
+    KillTimer(static_cast<UINT_PTR>(m_nClockTimerId));
+    m_nClockTimerId = 0;
+  }
+  if (m_nAutoSendTimerId != 0) {
+    KillTimer(static_cast<UINT_PTR>(m_nAutoSendTimerId));
+    m_nAutoSendTimerId = 0;
+  }
+  // Closing the log file comes with the receive log.
+  m_bLogging = 0;
+  if (m_bPaused) {
+    m_serial.ResumeThreads();
+    m_bPaused = 0;
+  }
+  m_serial.ClosePort();
+  UpdateData(TRUE);
+  // Saving the settings file comes with the settings file.
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The main window: port settings and the open/close button, the receive area
+// with its buttons and counters, the sent counter, the hint line and the tab
+// control with the four pages. It owns the serial engine and receives its
+// WM_COMM_RXDATA notification.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "app/placeholder_page.h"
+#include "platform/com_ports.h"
+#include "platform/gui/dialog_layer.h"
+#include "serial/my_serial_port.h"
+
+// Set once the main window's controls are registered with its layout; the
+// size handler moves the pages only then.
+extern int g_bPagesReady;
+
+class CQuilvaneDlg : public platform::CDialog {
+ public:
+  CQuilvaneDlg();
+
+  // Where OnInitDialog learns the serial ports present (tests narrow it to
+  // the mapped ports).
+  static std::vector<platform::SerialPortEntry> (*s_pfnListPorts)();
+
+  // Members in the order of the main window's design; the pages use
+  // m_bPortOpen, m_serial, m_editTxCount, m_editHint, the clock fields and
+  // the two timer ids.
+  platform::HICON m_hIcon;
+  platform::CTabCtrl m_tabPages;
+  app::CPlaceholderPage m_pageSingle;  // single send (its page class comes with its issue)
+  app::CPlaceholderPage m_pageMulti;   // multi send
+  app::CPlaceholderPage m_pageDgus;    // DGUS screen tool
+  app::CPlaceholderPage m_pageHelp;    // help
+  platform::CRect m_rcInitial;
+  platform::CComboBox m_comboPort, m_comboBaud, m_comboDataBits, m_comboStopBits, m_comboParity;
+  int m_bPortOpen = 0;
+  CMySerialPort m_serial;
+  int m_nPortNumber = 0;
+  int m_nBaudRate = 0;
+  int m_nDataBits = 0;
+  int m_nStopBitsIndex = 0;
+  char m_chParity = 0;
+  platform::CEdit m_editHint;
+  int m_bPaused = 0;
+  int m_nRxCount = 0;
+  platform::CEdit m_editRxCount;
+  // The log settings dialog and the log file come with the receive log.
+  int m_bLogging = 0;
+  platform::CString m_strLogHeader;
+  platform::CString m_strLogFileName;
+  char m_szLogHeaderAnsi[256] = {};
+  int m_nClockTimerId = 0;
+  std::string m_strIniPath;  // a file path: bytes, as the file system takes them
+  int m_nYear = 0, m_nMonth = 0, m_nDay = 0, m_nHour = 0, m_nMinute = 0, m_nSecond = 0;
+  platform::CEdit m_editTxCount;
+  int m_bHexDisplay = 0;
+  int m_nCurTab = 0;
+  int m_nAutoSendTimerId = 0;
+  platform::CString m_strRecvText;
+  int m_nLogLineSeq = 0;
+
+ protected:
+  platform::BOOL OnInitDialog() override;
+  void DoDataExchange(platform::CDataExchange* pDX) override;
+  bool OnMessage(const platform::Message& msg, platform::LRESULT& result) override;
+
+ private:
+  // Handlers, in the order of the message map.
+  void OnSysCommand(platform::UINT nID, platform::LPARAM lParam);
+  void OnTcnSelchangeTabPages(platform::NMHDR* pNMHDR, platform::LRESULT* pResult);
+  void OnBnClickedOpenPort();
+  platform::LRESULT OnCommRxData(platform::WPARAM wParam, platform::LPARAM lParam);
+  void OnBnClickedPause();
+  void OnDestroy();
+  void OnBnClickedClear();
+  void OnTimer(platform::UINT_PTR nIDEvent);
+
+  void ListSerialPortsInHint();
+  // The four pages in tab order: single send, multi send, DGUS, help.
+  std::array<platform::CDialog*, 4> Pages();
+  void ShowPage(int index);
+  void OpenPort();
+  void ClosePort();
+  void EnablePortSettings(platform::BOOL enable);
+
+  static const platform::MessageMapEntry<CQuilvaneDlg> kMessageMap[];
+};

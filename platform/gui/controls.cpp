@@ -1,0 +1,284 @@
+#include "platform/gui/controls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyleOptionTabWidgetFrame>
+#include <QStylePainter>
+#include <algorithm>
+
+#include "platform/gui/app_icon.h"
+#include "platform/gui/edit_text.h"
+
+namespace platform::detail {
+
+namespace {
+
+QString ToQ(std::u16string_view text) {
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A tab strip no taller than the room the page rectangle leaves it.
+class TabStrip : public QTabBar {
+ public:
+  using QTabBar::QTabBar;
+
+ protected:
+  QSize tabSizeHint(int index) const override {
+    QSize size = QTabBar::tabSizeHint(index);
+    size.setHeight(std::min(size.height(), kTabStripHeight));
+    return size;
+  }
+};
+
+// A multi-line edit without "Return inserts a line break" leaves Return to
+// the dialog, as a dialog's edit does.
+class MultiLineEdit : public QPlainTextEdit {
+ public:
+  MultiLineEdit(QWidget* parent, bool wantReturn)
+      : QPlainTextEdit(parent), m_bWantReturn(wantReturn) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (isReturn && !m_bWantReturn) {
+      event->ignore();
+      return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+  }
+
+ private:
+  bool m_bWantReturn;
+};
+
+QWidget* MakeButton(QWidget* parent, const ControlTemplate& c, const ControlEventSink& sink) {
+  auto* button = new QPushButton(ToQ(c.text), parent);
+  button->setAutoDefault(c.kind == ControlKind::DefPushButton);
+  button->setDefault(c.kind == ControlKind::DefPushButton);
+  QObject::connect(button, &QPushButton::clicked, button,
+                   [sink, id = c.id] { sink(BN_CLICKED, id); });
+  return button;
+}
+
+QWidget* MakeCheckBox(QWidget* parent, const ControlTemplate& c, const ControlEventSink& sink) {
+  auto* box = new QCheckBox(ToQ(c.text), parent);
+  // `clicked` comes from the user only, as BN_CLICKED does.
+  QObject::connect(box, &QCheckBox::clicked, box, [sink, id = c.id] { sink(BN_CLICKED, id); });
+  return box;
+}
+
+QWidget* MakeMultiLineEdit(QWidget* parent, const ControlTemplate& c,
+                           const ControlEventSink& sink) {
+  auto* edit = new MultiLineEdit(parent, (c.style & kWantReturn) != 0);
+  const bool wrap = (c.style & kWordWrap) || !(c.style & kAutoHScroll);
+  edit->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+  edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  edit->setVerticalScrollBarPolicy((c.style & kVScrollBar) ? Qt::ScrollBarAlwaysOn
+                                                           : Qt::ScrollBarAlwaysOff);
+  edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  edit->setTabChangesFocus(true);
+  edit->setPlainText(ToQ(c.text));
+  QObject::connect(edit, &QPlainTextEdit::textChanged, edit,
+                   [sink, id = c.id] { sink(EN_CHANGE, id); });
+  return edit;
+}
+
+QWidget* MakeEdit(QWidget* parent, const ControlTemplate& c, const ControlEventSink& sink) {
+  if (c.style & kMultiLine) return MakeMultiLineEdit(parent, c, sink);
+  auto* edit = new QLineEdit(ToQ(c.text), parent);
+  QObject::connect(edit, &QLineEdit::textChanged, edit, [sink, id = c.id] { sink(EN_CHANGE, id); });
+  return edit;
+}
+
+QWidget* MakeCombo(QWidget* parent, const ControlTemplate& c, const ControlEventSink& sink) {
+  auto* combo = new QComboBox(parent);
+  combo->setEditable(false);
+  for (std::u16string_view item : c.items) combo->addItem(ToQ(item));
+  combo->setCurrentIndex(-1);
+  // `activated` comes from the user only, as CBN_SELCHANGE does.
+  QObject::connect(combo, &QComboBox::activated, combo,
+                   [sink, id = c.id] { sink(CBN_SELCHANGE, id); });
+  return combo;
+}
+
+QWidget* MakeStatic(QWidget* parent, const ControlTemplate& c) {
+  auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->setWordWrap(true);
+  label->setText(ToQ(c.text));
+  return label;
+}
+
+QWidget* MakeEtchedLine(QWidget* parent, const ControlTemplate& c) {
+  auto* line = new QFrame(parent);
+  line->setFrameShape(c.cx >= c.cy ? QFrame::HLine : QFrame::VLine);
+  line->setFrameShadow(QFrame::Sunken);
+  return line;
+}
+
+QWidget* MakeIcon(QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->setPixmap(ApplicationIcon().pixmap(32, 32));
+  return label;
+}
+
+QWidget* MakeTab(QWidget* parent, const ControlTemplate& c, const ControlEventSink& sink) {
+  auto* tab = new TabControlWidget(parent);
+  tab->SetSelectionHandler([sink, id = c.id] { sink(TCN_SELCHANGE, id); });
+  return tab;
+}
+
+// Pixel rectangle of a control; a few kinds take their height from the
+// widget, as their Windows counterparts take it from the font.
+QRect ControlRect(QWidget* widget, const ControlTemplate& c, const DialogUnits& units) {
+  QRect rect = units.ToPixels(c.x, c.y, c.cx, c.cy);
+  switch (c.kind) {
+    case ControlKind::ComboDropList:  // the template's height is the dropped list's
+      rect.setHeight(widget->sizeHint().height());
+      break;
+    case ControlKind::EtchedLine:  // an etched rule needs two pixels to show
+      if (c.cx >= c.cy)
+        rect.setHeight(std::max(rect.height(), 2));
+      else
+        rect.setWidth(std::max(rect.width(), 2));
+      break;
+    case ControlKind::Icon:  // an icon control takes the icon's size
+      rect.setSize(QSize(32, 32));
+      break;
+    default:
+      break;
+  }
+  return rect;
+}
+
+}  // namespace
+
+TabControlWidget::TabControlWidget(QWidget* parent) : QWidget(parent), m_strip(new TabStrip(this)) {
+  m_strip->setDrawBase(false);
+  m_strip->setExpanding(false);
+  QObject::connect(m_strip, &QTabBar::currentChanged, this, [this] {
+    if (!m_bSelecting && m_onUserSelect) m_onUserSelect();
+  });
+}
+
+int TabControlWidget::SelectSilently(int index) {
+  const int previous = m_strip->currentIndex();
+  m_bSelecting = true;
+  m_strip->setCurrentIndex(index);
+  m_bSelecting = false;
+  return previous;
+}
+
+int TabControlWidget::InsertSilently(int index, const QString& text) {
+  m_bSelecting = true;
+  const int at = m_strip->insertTab(index, text);
+  m_bSelecting = false;
+  return at;
+}
+
+void TabControlWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  m_strip->setGeometry(0, 0, width(), std::min(m_strip->sizeHint().height(), kTabStripHeight));
+}
+
+void TabControlWidget::paintEvent(QPaintEvent*) {
+  QStylePainter painter(this);
+  QStyleOptionTabWidgetFrame frame;
+  frame.initFrom(this);
+  const int top = std::min(m_strip->sizeHint().height(), kTabStripHeight) - 1;
+  frame.rect = QRect(0, top, width(), height() - top);
+  frame.shape = QTabBar::RoundedNorth;
+  frame.tabBarSize = m_strip->sizeHint();
+  frame.tabBarRect = m_strip->geometry();
+  painter.drawPrimitive(QStyle::PE_FrameTabWidget, frame);
+}
+
+QWidget* CreateControl(QWidget* parent, const ControlTemplate& c, const DialogUnits& units,
+                       const ControlEventSink& sink) {
+  QWidget* widget = nullptr;
+  switch (c.kind) {
+    case ControlKind::PushButton:
+    case ControlKind::DefPushButton:
+      widget = MakeButton(parent, c, sink);
+      break;
+    case ControlKind::CheckBox:
+      widget = MakeCheckBox(parent, c, sink);
+      break;
+    case ControlKind::Edit:
+      widget = MakeEdit(parent, c, sink);
+      break;
+    case ControlKind::ComboDropList:
+      widget = MakeCombo(parent, c, sink);
+      break;
+    case ControlKind::Static:
+      widget = MakeStatic(parent, c);
+      break;
+    case ControlKind::EtchedLine:
+      widget = MakeEtchedLine(parent, c);
+      break;
+    case ControlKind::Icon:
+      widget = MakeIcon(parent);
+      break;
+    case ControlKind::Tab:
+      widget = MakeTab(parent, c, sink);
+      break;
+  }
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+    edit->setReadOnly(c.style & kReadOnly);
+    edit->setFrame(!(c.style & kNoBorder));
+  } else if (auto* area = qobject_cast<QPlainTextEdit*>(widget)) {
+    area->setReadOnly(c.style & kReadOnly);
+    if (c.style & kNoBorder) area->setFrameShape(QFrame::NoFrame);
+  }
+  widget->setEnabled(!(c.style & kDisabled));
+  widget->setFocusPolicy((c.style & kTabStop)
+                             ? Qt::StrongFocus
+                             : static_cast<Qt::FocusPolicy>(widget->focusPolicy() & ~Qt::TabFocus));
+  widget->setGeometry(ControlRect(widget, c, units));
+  widget->setProperty("controlId", c.id);
+  return widget;
+}
+
+void SetWidgetText(QWidget* widget, const CString& text) {
+  if (widget == nullptr) return;
+  const QString q = QString::fromStdU16String(text);
+  if (auto* area = qobject_cast<QPlainTextEdit*>(widget)) {
+    area->setPlainText(ToEditLineBreaks(text));
+  } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+    edit->setText(q);
+  } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+    button->setText(q);
+  } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+    label->setText(q);
+  } else if (widget->isWindow()) {
+    widget->setWindowTitle(q);
+  }
+}
+
+CString GetWidgetText(const QWidget* widget) {
+  if (widget == nullptr) return {};
+  if (auto* area = qobject_cast<const QPlainTextEdit*>(widget)) {
+    return FromEditLineBreaks(area->document()->toRawText());
+  }
+  if (auto* edit = qobject_cast<const QLineEdit*>(widget)) return edit->text().toStdU16String();
+  if (auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+    return button->text().toStdU16String();
+  }
+  if (auto* label = qobject_cast<const QLabel*>(widget)) return label->text().toStdU16String();
+  if (auto* combo = qobject_cast<const QComboBox*>(widget)) {
+    return combo->currentText().toStdU16String();
+  }
+  if (widget->isWindow()) return widget->windowTitle().toStdU16String();
+  return {};
+}
+
+}  // namespace platform::detail

@@ -1,0 +1,53 @@
+#pragma once
+// Widgets made from control templates, and the tab control's widget. Used by
+// the dialog layer itself; window code reaches controls through handles.
+#include <QTabBar>
+#include <QWidget>
+#include <functional>
+
+#include "platform/dialog_template.h"
+#include "platform/gui/dialog_units.h"
+#include "platform/gui/win_types.h"
+
+namespace platform::detail {
+
+// Height the tab strip may take: the pages start 25 pixels below the top of
+// the tab control's client area.
+inline constexpr int kTabStripHeight = 25;
+
+// The tab control: a strip of tabs over a framed page area. The pages are
+// child windows of this widget, placed by the window code.
+class TabControlWidget : public QWidget {
+ public:
+  explicit TabControlWidget(QWidget* parent);
+  QTabBar* Strip() const { return m_strip; }
+  // Programmatic selection changes raise no notification.
+  int SelectSilently(int index);
+  // Inserting the first tab selects it; that is no user's selection either.
+  int InsertSilently(int index, const QString& text);
+  // Runs on every selection change the user makes.
+  void SetSelectionHandler(std::function<void()> handler) { m_onUserSelect = std::move(handler); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QTabBar* m_strip;
+  bool m_bSelecting = false;
+  std::function<void()> m_onUserSelect;
+};
+
+// Receives a control's notification (BN_CLICKED, EN_CHANGE, ...) and its id.
+using ControlEventSink = std::function<void(UINT event, int id)>;
+
+// Creates the widget of one template control at its pixel position inside
+// `parent` and connects its notifications to `sink`.
+QWidget* CreateControl(QWidget* parent, const ControlTemplate& control, const DialogUnits& units,
+                       const ControlEventSink& sink);
+
+// Text of any widget the layer makes; multi-line edits convert line breaks.
+void SetWidgetText(QWidget* widget, const CString& text);
+CString GetWidgetText(const QWidget* widget);
+
+}  // namespace platform::detail

@@ -1,0 +1,39 @@
+#include "platform/gui/edit_text.h"
+
+namespace platform {
+
+QString ToEditLineBreaks(const CString& text) {
+  QString out;
+  out.reserve(static_cast<qsizetype>(text.size()));
+  for (char16_t c : text) {
+    if (c != u'\r') out.append(QChar(c));
+  }
+  return out;
+}
+
+CString FromEditLineBreaks(const QString& text) {
+  CString out;
+  out.reserve(static_cast<size_t>(text.size()) + 16);
+  for (QChar c : text) {
+    const char16_t u = c.unicode();
+    // The text document stores paragraph and line separators for breaks.
+    if (u == u'\n' || u == u'\u2029' || u == u'\u2028') {
+      out += u"\r\n";
+    } else {
+      out += u;
+    }
+  }
+  return out;
+}
+
+int EditPositionFromCrLf(const QString& editText, int pos) {
+  if (pos < 0) return 0;
+  int counted = 0;
+  for (qsizetype i = 0; i < editText.size(); ++i) {
+    if (counted >= pos) return static_cast<int>(i);
+    counted += editText[i] == QLatin1Char('\n') ? 2 : 1;
+  }
+  return static_cast<int>(editText.size());
+}
+
+}  // namespace platform

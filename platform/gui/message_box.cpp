@@ -1,0 +1,32 @@
+#include "platform/gui/message_box.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "platform/gui/dialog.h"
+
+namespace platform {
+
+namespace {
+MessageBoxHook g_hook;
+}
+
+void SetMessageBoxHook(MessageBoxHook hook) {
+  g_hook = std::move(hook);
+}
+
+int AfxMessageBox(const CString& text, UINT nType) {
+  if (g_hook) return g_hook(text, nType);
+  CWnd* owner = AfxGetMainWnd();
+  QMessageBox box(owner != nullptr ? owner->GetWidget() : nullptr);
+  box.setWindowTitle(QApplication::applicationDisplayName());
+  box.setText(QString::fromStdU16String(text));
+  box.setIcon((nType & MB_ICONINFORMATION) ? QMessageBox::Information
+              : (nType & MB_ICONERROR)     ? QMessageBox::Critical
+                                           : QMessageBox::Warning);
+  box.setStandardButtons(QMessageBox::Ok);
+  box.exec();
+  return IDOK;
+}
+
+}  // namespace platform

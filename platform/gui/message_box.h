@@ -1,0 +1,17 @@
+#pragma once
+// The modal message box with an OK button, and a hook for tests.
+#include <functional>
+
+#include "platform/gui/win_types.h"
+
+namespace platform {
+
+// Shows `text` modally and returns the button pressed (IDOK).
+int AfxMessageBox(const CString& text, UINT nType = MB_OK);
+
+// Tests: when set, AfxMessageBox calls the hook instead of showing a box and
+// returns what the hook returns.
+using MessageBoxHook = std::function<int(const CString& text, UINT nType)>;
+void SetMessageBoxHook(MessageBoxHook hook);
+
+}  // namespace platform

@@ -1,0 +1,96 @@
+#pragma once
+// Handles on windows and controls: the operations the window code uses on a
+// Qt widget, named as the window code names them. A handle does not own its
+// widget; the dialog that created the widget does.
+#include <climits>
+
+#include "platform/gui/win_types.h"
+
+class QWidget;
+
+namespace platform {
+
+class CWnd {
+ public:
+  CWnd() = default;
+  CWnd(QWidget* widget, int id) : m_pWidget(widget), m_nId(id) {}
+  CWnd(const CWnd&) = delete;
+  CWnd& operator=(const CWnd&) = delete;
+  virtual ~CWnd() = default;
+
+  // Binds the handle to a widget (the dialog layer and DDX_Control do this).
+  void Attach(QWidget* widget, int id);
+  QWidget* GetWidget() const { return m_pWidget; }
+  int GetDlgCtrlID() const { return m_nId; }
+
+  void SetWindowText(const CString& text);
+  CString GetWindowText() const;
+  void GetWindowText(CString& text) const { text = GetWindowText(); }
+
+  BOOL EnableWindow(BOOL enable = TRUE);  // returns TRUE if it was disabled
+  BOOL IsWindowEnabled() const;
+  BOOL ShowWindow(int nCmdShow);  // returns TRUE if it was visible
+  BOOL IsWindowVisible() const;
+  void SetFocus();
+  void SetToolTip(const CString& text);
+
+  // Client rectangle: origin 0,0 and the inner size.
+  void GetClientRect(CRect* rect) const;
+  // Window rectangle in screen coordinates (a top-level window with its frame).
+  void GetWindowRect(CRect* rect) const;
+  void ScreenToClient(CRect* rect) const;
+  void ScreenToClient(CPoint* point) const;
+  // Position relative to the parent's client area.
+  void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
+  void MoveWindow(const CRect& rect, BOOL repaint = TRUE);
+  BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags);
+  void CenterWindow();
+
+ private:
+  QWidget* m_pWidget = nullptr;
+  int m_nId = 0;
+};
+
+class CButton : public CWnd {
+ public:
+  using CWnd::CWnd;
+  int GetCheck() const;  // 0 unchecked, 1 checked
+  void SetCheck(int check);
+};
+
+class CStatic : public CWnd {
+ public:
+  using CWnd::CWnd;
+};
+
+// Positions and lengths count each line break as CR LF (two units).
+class CEdit : public CWnd {
+ public:
+  using CWnd::CWnd;
+  // A position past the end stands for the end: SetSel(kSelEnd, kSelEnd)
+  // puts the caret at the end whatever the length of the text.
+  static constexpr int kSelEnd = INT_MAX;
+  void SetSel(int start, int end);
+  void ScrollCaret();  // brings the caret into view
+  void ReplaceSel(const CString& text, BOOL canUndo = FALSE);
+  int GetLineCount() const;  // wrapped lines counted; an empty edit has 1
+};
+
+class CComboBox : public CWnd {
+ public:
+  using CWnd::CWnd;
+  int GetCurSel() const;     // -1 without a selection
+  int SetCurSel(int index);  // an index outside the items clears the selection; returns -1 then
+  int GetCount() const;
+};
+
+class CTabCtrl : public CWnd {
+ public:
+  using CWnd::CWnd;
+  int InsertItem(int index, const CString& text);
+  int GetCurSel() const;
+  int SetCurSel(int index);  // raises no TCN_SELCHANGE; returns the previous selection
+  int GetItemCount() const;
+};
+
+}  // namespace platform

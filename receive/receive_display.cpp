@@ -1,0 +1,61 @@
+// The main window's receive display: the WM_COMM_RXDATA handler, pause and
+// clear.
+#include <cstdint>
+#include <mutex>
+
+#include "app/quilvane_dlg.h"
+#include "receive/rx_text.h"
+#include "res/resource_ids.h"
+
+using namespace platform;
+using namespace res;
+
+namespace {
+
+constexpr int kMaxReceiveLines = 200;
+
+}  // namespace
+
+LRESULT CQuilvaneDlg::OnCommRxData(WPARAM, LPARAM) {
+  auto* recv = static_cast<CEdit*>(GetDlgItem(IDC_EDIT_RECV));
+  // The check box cannot change during the batch: both run on this thread.
+  const bool hexDisplay = static_cast<CButton*>(GetDlgItem(IDC_CHECK_HEXDISP))->GetCheck() == 1;
+  CString batch;
+  {
+    std::lock_guard<std::mutex> lock(m_serial.m_rxMutex);
+    std::uint8_t b = 0;
+    while (m_serial.m_rxRing.Pop(b)) {
+      ++m_nRxCount;
+      // The receive log is offered each byte here.
+      receive::AppendDisplayByte(b, hexDisplay, batch);
+    }
+  }
+  // The batch's text in one append, at the very end of the text.
+  if (!batch.empty()) {
+    recv->SetSel(CEdit::kSelEnd, CEdit::kSelEnd);
+    recv->ScrollCaret();
+    recv->ReplaceSel(batch, FALSE);
+  }
+  if (recv->GetLineCount() > kMaxReceiveLines) recv->SetWindowText(u"");
+  m_editRxCount.SetWindowText(FormatDecimal(m_nRxCount));
+  return 0;
+}
+
+void CQuilvaneDlg::OnBnClickedPause() {
+  if (m_bPortOpen == 0) return;
+  if (m_bPaused == 0) {
+    m_serial.SuspendThreads();
+    m_bPaused = 1;
+    GetDlgItem(IDC_BTN_PAUSE)->SetWindowText(u"继续显示");
+    m_editHint.SetWindowText(u"串口线程已暂停");
+  } else {
+    m_serial.ResumeThreads();
+    m_bPaused = 0;
+    GetDlgItem(IDC_BTN_PAUSE)->SetWindowText(u"暂停显示");
+    m_editHint.SetWindowText(u"串口线程已重启");
+  }
+}
+
+void CQuilvaneDlg::OnBnClickedClear() {
+  GetDlgItem(IDC_EDIT_RECV)->SetWindowText(u"");
+}

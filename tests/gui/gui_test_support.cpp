@@ -1,0 +1,115 @@
+#include "tests/gui/gui_test_support.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QString>
+#include <QThread>
+#include <chrono>
+#include <cstdlib>
+
+#include "platform/gui/gui_application.h"
+#include "platform/gui/message_box.h"
+
+namespace qvtest {
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "quilvane-gui-test";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = [] {
+    auto* created = new QApplication(argc, argv);
+    platform::InitDialogApplication(*created);
+    return created;
+  }();
+  return *app;
+}
+
+MessageBoxRecorder::MessageBoxRecorder() {
+  platform::SetMessageBoxHook([this](const platform::CString& text, platform::UINT) {
+    m_texts.push_back(text);
+    return platform::IDOK;
+  });
+}
+
+MessageBoxRecorder::~MessageBoxRecorder() {
+  platform::SetMessageBoxHook(nullptr);
+}
+
+PseudoTerminal::PseudoTerminal() {
+  char name[256] = {};
+  if (openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0) return;
+  m_slavePath = name;
+  // Writes must not block: the program reads the line on this very thread.
+  fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
+  // The device side is raw: what the program sends arrives unchanged.
+  termios raw{};
+  tcgetattr(m_master, &raw);
+  cfmakeraw(&raw);
+  tcsetattr(m_master, TCSANOW, &raw);
+}
+
+PseudoTerminal::~PseudoTerminal() {
+  if (m_slave >= 0) close(m_slave);
+  if (m_master >= 0) close(m_master);
+}
+
+void PseudoTerminal::Write(const std::string& bytes) const {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(m_master, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else {
+      // The program drains the line on this (the window) thread: let it.
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      pollfd fd{m_master, POLLOUT, 0};
+      poll(&fd, 1, 10);
+    }
+  }
+}
+
+void PseudoTerminal::Write(const std::vector<unsigned char>& bytes) const {
+  Write(std::string(bytes.begin(), bytes.end()));
+}
+
+std::string PseudoTerminal::Read(size_t count) const {
+  std::string got;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
+    pollfd fd{m_master, POLLIN, 0};
+    if (poll(&fd, 1, 50) <= 0) continue;
+    char buf[4096];
+    const ssize_t n = read(m_master, buf, sizeof buf);
+    if (n > 0) got.append(buf, static_cast<size_t>(n));
+  }
+  return got;
+}
+
+void SetPortMap(const std::string& map) {
+  if (map.empty()) {
+    unsetenv("QUILVANE_PORTS");
+  } else {
+    setenv("QUILVANE_PORTS", map.c_str(), 1);
+  }
+}
+
+std::string ToUtf8(const platform::CString& text) {
+  return QString::fromStdU16String(text).toStdString();
+}
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(1);
+  }
+  return true;
+}
+
+}  // namespace qvtest

@@ -1,0 +1,61 @@
+#pragma once
+// Shared pieces of the GUI tests: the application object, a recorder for
+// message boxes, and a pseudo-terminal standing in for a serial device.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/gui/win_types.h"
+
+class QApplication;
+
+namespace qvtest {
+
+// The one QApplication of the test program, set up as the program sets it up.
+QApplication& App();
+
+// Answers every message box with OK and records its text, for its lifetime.
+class MessageBoxRecorder {
+ public:
+  MessageBoxRecorder();
+  ~MessageBoxRecorder();
+  const std::vector<platform::CString>& Texts() const { return m_texts; }
+  void Clear() { m_texts.clear(); }
+
+ private:
+  std::vector<platform::CString> m_texts;
+};
+
+// A pseudo-terminal: the test holds the master side as "the device"; the
+// program opens the slave side by its path.
+class PseudoTerminal {
+ public:
+  PseudoTerminal();
+  ~PseudoTerminal();
+  PseudoTerminal(const PseudoTerminal&) = delete;
+  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+  const std::string& SlavePath() const { return m_slavePath; }
+  int Master() const { return m_master; }
+  // Writes everything; runs the event loop while the line is full, since
+  // the program reads it on the window thread.
+  void Write(const std::string& bytes) const;
+  void Write(const std::vector<unsigned char>& bytes) const;
+  // Bytes the program sent, read until `count` arrived or 5 s passed.
+  std::string Read(size_t count) const;
+
+ private:
+  int m_master = -1;
+  int m_slave = -1;  // kept open so the line stays up between openings
+  std::string m_slavePath;
+};
+
+// Sets QUILVANE_PORTS to `map` ("COM1=/dev/pts/3;...") or removes it ("").
+void SetPortMap(const std::string& map);
+
+std::string ToUtf8(const platform::CString& text);
+
+// Runs the event loop until `done` holds or `timeoutMs` passed; says which.
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
+
+}  // namespace qvtest
