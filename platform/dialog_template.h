@@ -26,20 +26,20 @@ enum ControlStyle : std::uint32_t {
   kMultiLine = 1u << 0,
   kReadOnly = 1u << 1,
   kDisabled = 1u << 2,
-  kWordWrap = 1u << 3,       // multi-line edit breaks long lines (no horizontal auto-scroll)
-  kWantReturn = 1u << 4,     // Return inserts a line break
+  kWordWrap = 1u << 3,    // multi-line edit breaks long lines (no horizontal auto-scroll)
+  kWantReturn = 1u << 4,  // Return inserts a line break
   kNoBorder = 1u << 5,
   kVScrollBar = 1u << 6,
   kAutoVScroll = 1u << 7,
   kAutoHScroll = 1u << 8,
   kTabStop = 1u << 9,
-  kSorted = 1u << 10,        // combo items sorted (no template uses it)
+  kSorted = 1u << 10,  // combo items sorted (no template uses it)
 };
 
 enum DialogStyle : std::uint32_t {
-  kDlgChild = 1u << 0,       // page: child window without caption
-  kDlgPopup = 1u << 1,       // top-level window with caption and system menu
-  kDlgSizable = 1u << 2,     // sizing border, minimize and maximize boxes
+  kDlgChild = 1u << 0,    // page: child window without caption
+  kDlgPopup = 1u << 1,    // top-level window with caption and system menu
+  kDlgSizable = 1u << 2,  // sizing border, minimize and maximize boxes
 };
 
 struct ControlTemplate {
@@ -53,7 +53,7 @@ struct ControlTemplate {
 
 struct DialogTemplate {
   int id;
-  int cx, cy;  // dialog units
+  int cx, cy;     // dialog units
   int pointSize;  // the template's font size
   std::u16string_view caption;
   std::uint32_t style;

@@ -22,8 +22,7 @@ void AppendPairedByte(unsigned char b, std::u16string& out) {
   g_dbcsPair[1] = b;
   g_dbcsPair[2] = 0;
   g_bLeadBytePending = 0;
-  out += platform::DecodeAnsi(
-      std::string_view(reinterpret_cast<const char*>(g_dbcsPair), 2));
+  out += platform::DecodeAnsi(std::string_view(reinterpret_cast<const char*>(g_dbcsPair), 2));
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ std::vector<platform::SerialPortEntry> MappedPortsOnly() {
 // Lines of 64 bytes: ASCII, two GBK characters and CR LF, as a device
 // printing Chinese log lines would send them.
 std::string MakeStream(size_t bytes) {
-  const std::string line = "temp=23.5 humi=41 \xC4\xE3\xBA\xC3 0123456789 abcdefghijklmnopqrstuvwxy\r\n";
+  const std::string line =
+      "temp=23.5 humi=41 \xC4\xE3\xBA\xC3 0123456789 abcdefghijklmnopqrstuvwxy\r\n";
   std::string stream;
   while (stream.size() < bytes) stream += line;
   stream.resize(bytes);
