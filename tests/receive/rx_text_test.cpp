@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct DisplayCase {
   std::vector<Batch> batches;
   int heldAfter;  // g_bLeadBytePending after the last batch
 };
+
+// Keeps test names readable: a case prints as its name.
+void PrintTo(const DisplayCase& c, std::ostream* os) { *os << c.name; }
 
 class RxTextTest : public ::testing::TestWithParam<DisplayCase> {
  protected:
