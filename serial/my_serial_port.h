@@ -24,7 +24,11 @@ constexpr unsigned WM_COMM_RXDATA = platform::WM_USER + 1;
 
 #ifndef QV_SERIAL_READ_BLOCK
 // Bytes the reader takes per read and hands to the window per notification.
-#define QV_SERIAL_READ_BLOCK 1024
+// The whole driver queue: the window's display work is paid per notification
+// (the receive area lays its last paragraph out again each time), so a hex
+// stream keeps up with far more margin with one hand-off per 4 KiB than per
+// KiB (see bench/receive).
+#define QV_SERIAL_READ_BLOCK 4096
 #endif
 
 class CMySerialPort {
