@@ -24,7 +24,7 @@ class CQuilvaneDlg : public platform::CDialog {
   // the mapped ports).
   static std::vector<platform::SerialPortEntry> (*s_pfnListPorts)();
 
-  // Members in the order of the main window's design; the pages use
+  // Members in declared order; the pages use
   // m_bPortOpen, m_serial, m_editTxCount, m_editHint, the clock fields and
   // the two timer ids.
   platform::HICON m_hIcon;

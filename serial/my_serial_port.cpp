@@ -47,8 +47,8 @@ void PrintMessage(const std::u16string& text) {
 void (*CMySerialPort::s_showMessage)(const std::u16string& text) = PrintMessage;
 
 CMySerialPort::CMySerialPort() {
-  // Each wake-up object stands for one event of the design: a failure is
-  // told once per object, and the engine goes on (its waits then poll).
+  // A wake-up object that cannot be created is reported once per object
+  // and the engine goes on (its waits then poll).
   if (!m_readWake.Create()) s_showMessage(kEventFailedText);
   if (!m_writeWake.Create()) s_showMessage(kEventFailedText);
   m_rxRing.Reset();
