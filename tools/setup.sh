@@ -10,7 +10,6 @@ packages=(
   qt6-base-dev qt6-translations-l10n   # Qt 6 Widgets and Qt's own Chinese texts
   libgtest-dev                         # GoogleTest
   fonts-wqy-microhei                   # a CJK font: the window's texts are Chinese
-  xauth
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -20,7 +19,7 @@ if ((${#missing[@]})); then
   echo "setup: installing ${missing[*]}"
   if [ "$(id -u)" -ne 0 ]; then sudo=sudo; else sudo=; fi
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 fi
 
 jobs="$(nproc)"
