@@ -47,15 +47,20 @@ void MeasureHandOff(int sends) {
               CMySerialPort::kReadBlock, perSecond, perSecond * each / 1e4);
 }
 
-void MeasureReceive(size_t total) {
-  qvtest::PtyPair pty;
+// Opens the engine as COM1 on `pty` at the fastest rate and starts its threads.
+void OpenOnPty(qvtest::PtyPair& pty, CMySerialPort& engine, qvbench::CountingWindow& window) {
   qvtest::MapComPort(1, pty.SlavePath());
-  CMySerialPort engine;
-  qvbench::CountingWindow window(engine);
   window.Thread().RunSync([&] {
     engine.OpenPort(&window.Thread(), 1, 1382400, 'N', 8, 0);
     engine.StartThreads();
   });
+}
+
+void MeasureReceive(size_t total) {
+  qvtest::PtyPair pty;
+  CMySerialPort engine;
+  qvbench::CountingWindow window(engine);
+  OpenOnPty(pty, engine, window);
   const std::vector<uint8_t> chunk(4096, 0xA5);
   const double cpu0 = ProcessCpuSeconds();
   const auto start = std::chrono::steady_clock::now();
@@ -75,13 +80,9 @@ void MeasureReceive(size_t total) {
 
 void MeasureTransmit(size_t total) {
   qvtest::PtyPair pty;
-  qvtest::MapComPort(1, pty.SlavePath());
   CMySerialPort engine;
   qvbench::CountingWindow window(engine);
-  window.Thread().RunSync([&] {
-    engine.OpenPort(&window.Thread(), 1, 1382400, 'N', 8, 0);
-    engine.StartThreads();
-  });
+  OpenOnPty(pty, engine, window);
   std::atomic<size_t> arrived{0};
   std::thread device([&] {
     while (arrived < total) {
