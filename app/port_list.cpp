@@ -1,6 +1,6 @@
 #include "app/port_list.h"
 
-#include <QString>
+#include "platform/codepage.h"
 
 namespace app {
 
@@ -8,7 +8,7 @@ namespace {
 
 // Port names, paths and sysfs texts are UTF-8.
 std::u16string FromUtf8(const std::string& text) {
-  return QString::fromStdString(text).toStdU16String();
+  return platform::DecodeUtf8(text);
 }
 
 }  // namespace
