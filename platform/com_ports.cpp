@@ -14,7 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kMaxComNumber = 255;
 constexpr char kSysfsTtyRoot[] = "/sys/class/tty";
 constexpr char kPortsVariable[] = "QUILVANE_PORTS";
 // How far up from a tty's device folder the USB device folder (the one with

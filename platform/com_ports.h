@@ -15,6 +15,9 @@
 
 namespace platform {
 
+// The highest COM number: names run from COM1 to COM255.
+inline constexpr int kMaxComNumber = 255;
+
 struct SerialPortEntry {
   std::string comName;     // "COM3"
   int number;              // 3

@@ -25,6 +25,6 @@ constexpr ControlTemplate kControls[] = {
 
 }  // namespace
 
-constexpr platform::DialogTemplate kAboutTemplate = {
+constexpr platform::DialogTemplate res::kAboutTemplate = {
     IDD_ABOUTBOX, 258, 112, 9, u"关于 Quilvane（岚雀串口）", platform::kDlgPopup, kControls,
 };

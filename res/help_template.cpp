@@ -22,6 +22,6 @@ constexpr ControlTemplate kControls[] = {
 
 }  // namespace
 
-constexpr platform::DialogTemplate kHelpTemplate = {
+constexpr platform::DialogTemplate res::kHelpTemplate = {
     IDD_HELP, 560, 148, 8, u"", platform::kDlgChild, kControls,
 };

@@ -31,7 +31,7 @@ constexpr ControlTemplate kControls[] = {
 
 }  // namespace
 
-constexpr platform::DialogTemplate kLogTemplate = {
+constexpr platform::DialogTemplate res::kLogTemplate = {
     IDD_LOG,   411, 100, 8, u"日志对话框－仅记录字符形式，不记录16进制", platform::kDlgPopup,
     kControls,
 };

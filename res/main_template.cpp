@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "res/port_setting_tables.h"
 #include "res/resource_ids.h"
 #include "res/templates.h"
 
@@ -11,34 +12,39 @@ namespace {
 using namespace platform;
 using namespace res;
 
-// "COM1", then "\tCOM2" ... "\tCOM255": the port number is the item index + 1.
-constexpr int kPortCount = 255;
+// Item texts made once from the port-setting tables. "COM1", then "\tCOM2"
+// ... "\tCOM255": each item after the first starts with a tab.
+template <std::size_t N>
+struct ItemTexts {
+  std::array<std::u16string, N> texts;
+  std::array<std::u16string_view, N> views;
+};
 
-const std::array<std::u16string, kPortCount>& PortItemTexts() {
-  static const std::array<std::u16string, kPortCount> texts = [] {
-    std::array<std::u16string, kPortCount> t;
-    for (int i = 0; i < kPortCount; ++i) {
-      const std::string name = "COM" + std::to_string(i + 1);
-      t[i] = i == 0 ? u"" : u"\t";
-      t[i].append(name.begin(), name.end());
+template <std::size_t N, class MakeText>
+const std::array<std::u16string_view, N>& MakeItems(MakeText makeText) {
+  static const ItemTexts<N> items = [&] {
+    ItemTexts<N> made;
+    for (std::size_t i = 0; i < N; ++i) {
+      made.texts[i] = makeText(i);
+      made.views[i] = made.texts[i];
     }
-    return t;
+    return made;
   }();
-  return texts;
+  return items.views;
 }
 
-const std::array<std::u16string_view, kPortCount> kPortItems = [] {
-  std::array<std::u16string_view, kPortCount> v;
-  for (int i = 0; i < kPortCount; ++i) v[i] = PortItemTexts()[i];
-  return v;
-}();
+std::u16string Ascii(const std::string& text) {
+  return std::u16string(text.begin(), text.end());
+}
 
-constexpr std::u16string_view kBaudItems[] = {
-    u"1200",  u"2400",   u"4800",  u"9600",   u"14400",  u"19200",  u"38400",  u"43000",
-    u"57600", u"115200", u"12800", u"230400", u"256000", u"460800", u"921600", u"1382400"};
-constexpr std::u16string_view kDataBitsItems[] = {u"8", u"7", u"6", u"5"};
-constexpr std::u16string_view kStopBitsItems[] = {u"1", u"1.5", u"2"};
-constexpr std::u16string_view kParityItems[] = {u"NO", u"ODD", u"EVEN", u"MARK", u"SPACE"};
+const auto& kPortItems = MakeItems<kPortCount>(
+    [](std::size_t i) { return (i == 0 ? u"" : u"\t") + Ascii("COM" + std::to_string(i + 1)); });
+const auto& kBaudItems = MakeItems<kBaudRates.size()>(
+    [](std::size_t i) { return Ascii(std::to_string(kBaudRates[i])); });
+const auto& kDataBitsItems =
+    MakeItems<kDataBits.size()>([](std::size_t i) { return Ascii(std::to_string(kDataBits[i])); });
+const auto& kParityItems = MakeItems<kParityRows.size()>(
+    [](std::size_t i) { return std::u16string(kParityRows[i].item); });
 
 constexpr std::uint32_t kCounterStyle = kReadOnly | kDisabled;
 
@@ -81,7 +87,7 @@ const ControlTemplate kControls[] = {
 
 }  // namespace
 
-const platform::DialogTemplate kMainDialogTemplate = {
+const platform::DialogTemplate res::kMainDialogTemplate = {
     IDD_MAIN_DIALOG,
     575,
     370,

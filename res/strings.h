@@ -2,11 +2,9 @@
 // The string table and the version text.
 #include <string_view>
 
-namespace res {
+#include "res/version.h"
 
-// The version text shown in the main window's title, the About box and the
-// help page.
-inline constexpr std::u16string_view APP_VERSION = u"0.6";
+namespace res {
 
 // The string with resource id `id`; empty for an id the table lacks.
 std::u16string_view LoadResString(int id);

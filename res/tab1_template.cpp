@@ -24,6 +24,6 @@ constexpr ControlTemplate kControls[] = {
 
 }  // namespace
 
-constexpr platform::DialogTemplate kTab1Template = {
+constexpr platform::DialogTemplate res::kTab1Template = {
     IDD_TAB1, 582, 104, 8, u"", platform::kDlgChild, kControls,
 };

@@ -109,6 +109,6 @@ constexpr std::array<ControlTemplate, kControlCount> kControls = MakeControls();
 
 }  // namespace
 
-constexpr platform::DialogTemplate kTab2Template = {
+constexpr platform::DialogTemplate res::kTab2Template = {
     IDD_TAB2, 559, 116, 8, u"", platform::kDlgChild, kControls,
 };

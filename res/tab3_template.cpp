@@ -80,6 +80,6 @@ constexpr ControlTemplate kControls[] = {
 
 }  // namespace
 
-constexpr platform::DialogTemplate kTab3Template = {
+constexpr platform::DialogTemplate res::kTab3Template = {
     IDD_TAB3, 542, 137, 8, u"", platform::kDlgChild, kControls,
 };

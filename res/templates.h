@@ -3,6 +3,8 @@
 // windows from.
 #include "platform/dialog_template.h"
 
+namespace res {
+
 extern const platform::DialogTemplate kMainDialogTemplate;
 extern const platform::DialogTemplate kTab1Template;
 extern const platform::DialogTemplate kTab2Template;
@@ -10,3 +12,5 @@ extern const platform::DialogTemplate kTab3Template;
 extern const platform::DialogTemplate kHelpTemplate;
 extern const platform::DialogTemplate kLogTemplate;
 extern const platform::DialogTemplate kAboutTemplate;
+
+}  // namespace res

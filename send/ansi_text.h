@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace payload {
+namespace send {
 
 // The ANSI form of `text`, without a terminator: its size is the byte length.
 // The text ends at its first U+0000, as a terminated string would. Characters
@@ -15,4 +15,4 @@ std::string ToAnsi(std::u16string_view text);
 // code page cannot decode become U+FFFD; a failed conversion gives "".
 std::u16string FromAnsi(std::string_view bytes);
 
-}  // namespace payload
+}  // namespace send

@@ -3,7 +3,7 @@
 #include "send/ansi_text.h"
 #include "send/hex_text.h"
 
-namespace payload {
+namespace send {
 
 std::u16string FormatNumber(std::u16string_view format, long long number) {
   const std::string digits = std::to_string(number);
@@ -36,4 +36,4 @@ ContentCheck CheckSendContent(std::u16string& content, bool hexMode, bool hasLim
   return check;
 }
 
-}  // namespace payload
+}  // namespace send

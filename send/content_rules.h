@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace payload {
+namespace send {
 
 // The longest content, in UTF-16 units, that the single-send and DGUS content
 // edits accept.
@@ -38,4 +38,4 @@ struct ContentCheck {
 // Applies the content limit (when the edit has one) and counts the bytes.
 ContentCheck CheckSendContent(std::u16string& content, bool hexMode, bool hasLimit);
 
-}  // namespace payload
+}  // namespace send

@@ -1,6 +1,6 @@
 #include "send/hex_text.h"
 
-namespace payload {
+namespace send {
 namespace {
 
 // Value 0-15 of a hex digit, or -1 for any other byte. Bytes are judged on
@@ -60,4 +60,4 @@ std::string FormatHexText(std::string_view bytes) {
       std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
-}  // namespace payload
+}  // namespace send

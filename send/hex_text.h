@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace payload {
+namespace send {
 
 // The bytes of hex text in its ANSI form. Any non-digit between pairs is
 // skipped; a digit followed by a non-digit (or by the end) is the high half of
@@ -23,4 +23,4 @@ size_t CountHexBytes(std::string_view ansi);
 std::string FormatHexText(std::span<const uint8_t> bytes);
 std::string FormatHexText(std::string_view bytes);
 
-}  // namespace payload
+}  // namespace send

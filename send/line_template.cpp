@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace payload {
+namespace send {
 namespace {
 
 // `value` read as unsigned and printed with `format`, keeping the first
@@ -71,4 +71,4 @@ size_t ExpandLineTemplate(std::string_view tmpl, const ClockValues& clock,
       tmpl, clock, [sequenceText] { return std::string(sequenceText); }, out, outSize);
 }
 
-}  // namespace payload
+}  // namespace send

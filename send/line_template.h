@@ -7,7 +7,7 @@
 
 #include "platform/clock.h"
 
-namespace payload {
+namespace send {
 
 // Year, month, day, hour, minute and second, as the clock fields hold them.
 using ClockValues = platform::ClockFields;
@@ -33,4 +33,4 @@ size_t ExpandLineTemplate(std::string_view tmpl, const ClockValues& clock,
 size_t ExpandLineTemplate(std::string_view tmpl, const ClockValues& clock,
                           std::string_view sequenceText, char* out, size_t outSize);
 
-}  // namespace payload
+}  // namespace send

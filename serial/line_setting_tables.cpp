@@ -20,6 +20,8 @@ constexpr int kStopBitsByIndex[] = {1, 2, 2};
 
 }  // namespace
 
+namespace serial {
+
 platform::SerialParity ParityFromLetter(char letter) {
   for (const ParityRow& row : kParityRows) {
     if (row.letter == letter) return row.parity;
@@ -31,3 +33,5 @@ int StopBitsFromIndex(int index) {
   if (index < 0 || index >= static_cast<int>(std::size(kStopBitsByIndex))) return 1;
   return kStopBitsByIndex[index];
 }
+
+}  // namespace serial

@@ -41,7 +41,8 @@ int CMySerialPort::OpenPort(platform::MessageTarget* owner, int portNumber, int 
   m_device.Close();
   m_pOwner = owner;
   m_nPort = portNumber;
-  m_lineSettings = {baudRate, dataBits, ParityFromLetter(parity), StopBitsFromIndex(stopBitsIndex)};
+  m_lineSettings = {baudRate, dataBits, serial::ParityFromLetter(parity),
+                    serial::StopBitsFromIndex(stopBitsIndex)};
   if (!m_device.OpenComPort(portNumber)) return 0;
   // A rate or format the driver rejects is not detected: the port stays open
   // with the driver's settings. A pty has no modem lines to lower.

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the build needs (only what is missing), then configures and
 # builds the program and its tests incrementally in build/.
-# Usage: tools/setup.sh [--tsan]   (--tsan also builds build-tsan/)
+# Usage: tools/setup.sh [--test]
+#   --test: warnings are errors in build/, and build-tsan/ is built as well
+#           (the engine, platform and pure-rule tests under ThreadSanitizer).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -9,6 +11,7 @@ packages=(
   cmake g++ make
   qt6-base-dev qt6-translations-l10n   # Qt 6 Widgets and Qt's own Chinese texts
   libgtest-dev                         # GoogleTest
+  clang-format                         # the format check of the test command
   fonts-wqy-microhei                   # a CJK font: the window's texts are Chinese
 )
 missing=()
@@ -23,11 +26,15 @@ if ((${#missing[@]})); then
 fi
 
 jobs="$(nproc)"
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# The test build treats warnings as errors; a plain run keeps what the build
+# folder was configured with, so switching between the two rebuilds nothing.
+werror=()
+if [ "${1:-}" = "--test" ]; then werror=(-DQV_WERROR=ON); fi
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${werror[@]}" >/dev/null
 cmake --build "$root/build" -j "$jobs"
 
-if [ "${1:-}" = "--tsan" ]; then
+if [ "${1:-}" = "--test" ]; then
   cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQV_WITH_GUI=OFF -DQV_SANITIZE=thread >/dev/null
+    -DQV_WITH_GUI=OFF -DQV_SANITIZE=thread -DQV_WERROR=ON >/dev/null
   cmake --build "$root/build-tsan" -j "$jobs"
 fi

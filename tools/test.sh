@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Sets everything up, builds, and runs every test headless: the whole suite,
-# then the engine, platform and pure-rule tests again under ThreadSanitizer.
+# Sets everything up, builds (warnings are errors), checks the format of every
+# source file, and runs every test headless: the whole suite, then the engine,
+# platform and pure-rule tests again under ThreadSanitizer.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$root/tools/setup.sh" --tsan
+"$root/tools/setup.sh" --test
 export QT_QPA_PLATFORM=offscreen
 status=0
+echo "== format check =="
+cmake --build "$root/build" --target format-check || status=1
 echo "== tests =="
 ctest --test-dir "$root/build" -j 2 --output-on-failure || status=1
 echo "== tests under ThreadSanitizer =="

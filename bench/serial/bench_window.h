@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "serial/my_serial_port.h"
-#include "tests/platform_serial/testkit/window_thread.h"
+#include "tests/testkit/window_thread.h"
 
 namespace qvbench {
 

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "bench/serial/bench_window.h"
-#include "tests/platform_serial/testkit/pty_pair.h"
+#include "tests/testkit/pty_pair.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "bench/serial/bench_window.h"
 #include "platform/cross_thread_send.h"
-#include "tests/platform_serial/testkit/pty_pair.h"
+#include "tests/testkit/pty_pair.h"
 
 namespace {
 

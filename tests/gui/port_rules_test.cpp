@@ -3,16 +3,68 @@
 
 #include "app/port_list.h"
 #include "app/port_settings.h"
+#include "res/resource_ids.h"
+#include "res/templates.h"
 #include "tests/gui/gui_test_support.h"
 
 namespace {
 
-TEST(PortSettingRows, EveryBaudRowIsItsItemText) {
-  const int expected[] = {1200,  2400,   4800,  9600,   14400,  19200,  38400,  43000,
-                          57600, 115200, 12800, 230400, 256000, 460800, 921600, 1382400};
-  for (int row = 0; row < 16; ++row) {
-    EXPECT_EQ(app::ReadPortRequest(0, row, 0, 0, 0).baudRate, expected[row]) << row;
+const platform::ControlTemplate& Combo(int id) {
+  for (const platform::ControlTemplate& control : res::kMainDialogTemplate.controls) {
+    if (control.id == id) return control;
   }
+  ADD_FAILURE() << "no control " << id;
+  return res::kMainDialogTemplate.controls[0];
+}
+
+// What the user sees in an item, as plain text: the template puts a tab
+// before every port item after the first.
+std::string ItemText(const platform::ControlTemplate& combo, std::size_t row) {
+  std::string text = qvtest::ToUtf8(std::u16string(combo.items[row]));
+  if (!text.empty() && text[0] == '\t') text.erase(0, 1);
+  return text;
+}
+
+// Every item of the real template's combos against the request its row makes.
+TEST(PortSettingRows, EveryComboItemIsWhatItsRowRequests) {
+  const platform::ControlTemplate& port = Combo(res::IDC_COMBO_PORT);
+  ASSERT_EQ(port.items.size(), 255u);
+  for (std::size_t row = 0; row < port.items.size(); ++row) {
+    EXPECT_EQ(ItemText(port, row),
+              "COM" + std::to_string(app::ReadPortRequest(int(row), 0, 0, 0, 0).portNumber))
+        << "port row " << row;
+  }
+  const platform::ControlTemplate& baud = Combo(res::IDC_COMBO_BAUD);
+  ASSERT_EQ(baud.items.size(), 16u);
+  for (std::size_t row = 0; row < baud.items.size(); ++row) {
+    EXPECT_EQ(ItemText(baud, row),
+              std::to_string(app::ReadPortRequest(0, int(row), 0, 0, 0).baudRate))
+        << "baud row " << row;
+  }
+  const platform::ControlTemplate& dataBits = Combo(res::IDC_COMBO_DATABITS);
+  ASSERT_EQ(dataBits.items.size(), 4u);
+  for (std::size_t row = 0; row < dataBits.items.size(); ++row) {
+    EXPECT_EQ(ItemText(dataBits, row),
+              std::to_string(app::ReadPortRequest(0, 0, int(row), 0, 0).dataBits))
+        << "data bits row " << row;
+  }
+  const platform::ControlTemplate& stopBits = Combo(res::IDC_COMBO_STOPBITS);
+  ASSERT_EQ(stopBits.items.size(), 3u);
+  for (std::size_t row = 0; row < stopBits.items.size(); ++row) {
+    EXPECT_EQ(app::ReadPortRequest(0, 0, 0, int(row), 0).stopBitsIndex, int(row))
+        << "stop bits row " << row;
+  }
+  // Each parity item starts with the letter its row asks for: "NO" 'N', "ODD" 'O', ...
+  const platform::ControlTemplate& parity = Combo(res::IDC_COMBO_PARITY);
+  ASSERT_EQ(parity.items.size(), 5u);
+  for (std::size_t row = 0; row < parity.items.size(); ++row) {
+    EXPECT_EQ(ItemText(parity, row)[0], app::ReadPortRequest(0, 0, 0, 0, int(row)).parity)
+        << "parity row " << row;
+  }
+  // The rows the window has always offered, including 43000 and 12800 (not 128000).
+  EXPECT_EQ(ItemText(baud, 7), "43000");
+  EXPECT_EQ(ItemText(baud, 10), "12800");
+  EXPECT_EQ(ItemText(baud, 15), "1382400");
 }
 
 TEST(PortSettingRows, RowsBecomeTheRequest) {

@@ -14,6 +14,7 @@
 #include "tests/gui/gui_test_support.h"
 
 using namespace platform;
+using namespace res;
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <future>
 #include <thread>
 
-#include "tests/platform_serial/testkit/pty_pair.h"
-#include "tests/platform_serial/testkit/window_thread.h"
+#include "tests/testkit/pty_pair.h"
+#include "tests/testkit/window_thread.h"
 
 namespace {
 

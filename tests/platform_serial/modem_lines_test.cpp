@@ -4,8 +4,8 @@
 #include <sys/ioctl.h>
 
 #include "platform/serial_device.h"
-#include "tests/platform_serial/testkit/ioctl_recorder.h"
-#include "tests/platform_serial/testkit/pty_pair.h"
+#include "tests/testkit/ioctl_recorder.h"
+#include "tests/testkit/pty_pair.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/serial_wake_event.h"
-#include "tests/platform_serial/testkit/pty_pair.h"
+#include "tests/testkit/pty_pair.h"
 
 namespace {
 

@@ -22,7 +22,9 @@ struct DisplayCase {
 };
 
 // Keeps test names readable: a case prints as its name.
-void PrintTo(const DisplayCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DisplayCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class RxTextTest : public ::testing::TestWithParam<DisplayCase> {
  protected:

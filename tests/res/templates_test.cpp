@@ -17,6 +17,7 @@ namespace {
 using platform::ControlKind;
 using platform::ControlTemplate;
 using platform::DialogTemplate;
+using namespace res;
 
 const ControlTemplate* FindControl(const DialogTemplate& dialog, int id) {
   for (const ControlTemplate& control : dialog.controls) {

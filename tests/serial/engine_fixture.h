@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "serial/my_serial_port.h"
-#include "tests/platform_serial/testkit/pty_pair.h"
-#include "tests/serial/testkit/rx_window.h"
+#include "tests/testkit/pty_pair.h"
+#include "tests/testkit/rx_window.h"
 
 namespace qvtest {
 

@@ -11,9 +11,10 @@
 
 #include <cstring>
 
+#include "res/port_setting_tables.h"
 #include "serial/my_serial_port.h"
-#include "tests/platform_serial/testkit/ioctl_recorder.h"
-#include "tests/platform_serial/testkit/pty_pair.h"
+#include "tests/testkit/ioctl_recorder.h"
+#include "tests/testkit/pty_pair.h"
 
 namespace {
 
@@ -67,10 +68,9 @@ class EngineLineTest : public ::testing::Test {
 };
 
 TEST_F(EngineLineTest, EveryBaudRowIsSetExactly) {
-  // The combo's rates, including 14400, 43000, 12800, 256000 and 1382400,
+  // The combo's rates, among them 14400, 43000, 12800, 256000 and 1382400,
   // which have no classic speed constant.
-  for (int baud : {1200, 2400, 4800, 9600, 14400, 19200, 38400, 43000, 57600, 115200, 12800, 230400,
-                   256000, 460800, 921600, 1382400}) {
+  for (int baud : res::kBaudRates) {
     const Line line = LineAfterOpen(baud, 'N', 8, 0);
     EXPECT_EQ(line.readBack.c_ospeed, static_cast<speed_t>(baud)) << baud;
     EXPECT_EQ(line.readBack.c_ispeed, static_cast<speed_t>(baud)) << baud;

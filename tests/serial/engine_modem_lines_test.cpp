@@ -4,8 +4,8 @@
 #include <stdlib.h>
 #include <sys/ioctl.h>
 
-#include "tests/platform_serial/testkit/ioctl_recorder.h"
 #include "tests/serial/engine_fixture.h"
+#include "tests/testkit/ioctl_recorder.h"
 
 namespace {
 

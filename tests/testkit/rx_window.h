@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "serial/my_serial_port.h"
-#include "tests/platform_serial/testkit/pty_pair.h"
-#include "tests/platform_serial/testkit/window_thread.h"
+#include "tests/testkit/pty_pair.h"
+#include "tests/testkit/window_thread.h"
 
 namespace qvtest {
 

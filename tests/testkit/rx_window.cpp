@@ -1,4 +1,4 @@
-#include "tests/serial/testkit/rx_window.h"
+#include "tests/testkit/rx_window.h"
 
 namespace qvtest {
 

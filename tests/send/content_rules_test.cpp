@@ -4,8 +4,8 @@
 
 namespace {
 
-using payload::CheckSendContent;
-using payload::MAX_SEND_TEXT;
+using send::CheckSendContent;
+using send::MAX_SEND_TEXT;
 
 TEST(ContentRules, ByteCountHint) {
   struct Case {
@@ -21,7 +21,7 @@ TEST(ContentRules, ByteCountHint) {
   };
   for (const Case& c : cases) {
     std::u16string content(c.content);
-    const payload::ContentCheck check = CheckSendContent(content, c.hexMode, true);
+    const send::ContentCheck check = CheckSendContent(content, c.hexMode, true);
     EXPECT_FALSE(check.tooLong);
     EXPECT_TRUE(check.message.empty());
     EXPECT_EQ(check.byteCount, c.count);
@@ -47,7 +47,7 @@ TEST(ContentRules, LimitIsCountedInUtf16Units) {
   };
   for (const Case& c : cases) {
     std::u16string content(c.units, c.fill);
-    const payload::ContentCheck check = CheckSendContent(content, false, c.hasLimit);
+    const send::ContentCheck check = CheckSendContent(content, false, c.hasLimit);
     EXPECT_EQ(check.tooLong, c.tooLong) << c.units;
     if (c.tooLong) {
       EXPECT_EQ(check.message, u"发送的内容太长，请不超过8092字节");

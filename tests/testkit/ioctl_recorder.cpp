@@ -1,4 +1,4 @@
-#include "tests/platform_serial/testkit/ioctl_recorder.h"
+#include "tests/testkit/ioctl_recorder.h"
 
 #include <asm/termbits.h>
 #include <dlfcn.h>

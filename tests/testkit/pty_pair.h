@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform_serial/testkit/wait_until.h"
+#include "tests/testkit/wait_until.h"
 
 namespace qvtest {
 

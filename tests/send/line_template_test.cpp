@@ -8,8 +8,8 @@
 
 namespace {
 
-using payload::ClockValues;
-using payload::ExpandLineTemplate;
+using send::ClockValues;
+using send::ExpandLineTemplate;
 
 constexpr ClockValues kMarch5th2017{2017, 3, 5, 9, 4, 7};
 
@@ -50,7 +50,7 @@ TEST(LineTemplate, Expands) {
 
 TEST(LineTemplate, AsksForTheSequenceTextOncePerC) {
   int line = 0;
-  const payload::SequenceText next = [&] {
+  const send::SequenceText next = [&] {
     char text[16];
     std::snprintf(text, sizeof text, "%08d", ++line);
     return std::string(text);
@@ -103,7 +103,7 @@ TEST(LineTemplate, ZeroSizedBufferIsLeftAlone) {
 
 TEST(LineTemplate, NoSequenceTextIsAskedForBeyondTheCut) {
   int asked = 0;
-  const payload::SequenceText count = [&] {
+  const send::SequenceText count = [&] {
     ++asked;
     return std::string("1");
   };

@@ -6,9 +6,9 @@
 
 namespace {
 
-using payload::CountHexBytes;
-using payload::FormatHexText;
-using payload::ParseHexText;
+using send::CountHexBytes;
+using send::FormatHexText;
+using send::ParseHexText;
 
 TEST(HexText, PairsDigitsIntoBytes) {
   struct Case {

@@ -1,8 +1,8 @@
-#include "tests/platform_serial/testkit/window_thread.h"
+#include "tests/testkit/window_thread.h"
 
 #include <memory>
 
-#include "tests/platform_serial/testkit/wait_until.h"
+#include "tests/testkit/wait_until.h"
 
 namespace qvtest {
 

@@ -2,7 +2,7 @@
 // Every Chinese text the program shows or writes, as the windows spell them.
 #include <string_view>
 
-namespace payload_test {
+namespace send_test {
 
 inline constexpr std::u16string_view kSystemTexts[] = {
     u"    1. 支持切换屏幕\r\n",
@@ -122,4 +122,4 @@ inline constexpr std::u16string_view kSystemTexts[] = {
     u"（特殊字串: %Y表示年（四位数），%M表示月（两位数），%D表示日（两位数）",
 };
 
-}  // namespace payload_test
+}  // namespace send_test

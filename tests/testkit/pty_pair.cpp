@@ -1,4 +1,4 @@
-#include "tests/platform_serial/testkit/pty_pair.h"
+#include "tests/testkit/pty_pair.h"
 
 #include <fcntl.h>
 #include <poll.h>

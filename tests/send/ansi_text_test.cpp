@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/payload/system_texts.h"
+#include "tests/send/system_texts.h"
 
 namespace {
 
-using payload::FromAnsi;
-using payload::ToAnsi;
+using send::FromAnsi;
+using send::ToAnsi;
 
 TEST(AnsiText, EverySystemTextSurvivesTheCodePage) {
-  for (const std::u16string_view text : payload_test::kSystemTexts) {
+  for (const std::u16string_view text : send_test::kSystemTexts) {
     const std::string ansi = ToAnsi(text);
     EXPECT_EQ(ansi.find('?'), std::string::npos) << "a character fell out of the code page";
     EXPECT_EQ(FromAnsi(ansi), text);

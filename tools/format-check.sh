@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Fails, naming the files, when a C++ source differs from what clang-format
+# (the repository's .clang-format) makes of it. Run from anywhere.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+mapfile -t files < <(find app bench dgus layout platform receive res send serial settings tests tools \
+  -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
+clang-format --dry-run --Werror "${files[@]}"
+echo "format-check: ${#files[@]} files as clang-format makes them"
