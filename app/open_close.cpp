@@ -1,4 +1,5 @@
-// The main window's open/close button.
+// Part of the main window class (CQuilvaneDlg, see app/quilvane_dlg.h): the
+// open/close button.
 #include "app/port_settings.h"
 #include "app/quilvane_dlg.h"
 #include "res/resource_ids.h"
@@ -37,7 +38,7 @@ void CQuilvaneDlg::OpenPort() {
   m_nRxCount = 0;
   EnablePortSettings(FALSE);
   m_editTxCount.SetWindowText(u"0");
-  // The sending pages' running totals (m_nSentTotal) are reset here once the pages exist.
+  // later: sending pages (their running totals m_nSentTotal are reset here).
   m_editRxCount.SetWindowText(u"0");
 }
 
@@ -46,7 +47,7 @@ void CQuilvaneDlg::ClosePort() {
     KillTimer(static_cast<UINT_PTR>(m_nClockTimerId));
     m_nClockTimerId = 0;
   }
-  // Closing the log file comes with the receive log.
+  // later: receive log (closes the log file here).
   m_bLogging = 0;
   auto* logCheck = static_cast<CButton*>(GetDlgItem(IDC_CHECK_LOG));
   if (logCheck->GetCheck() == 1) logCheck->SetCheck(0);
@@ -60,7 +61,7 @@ void CQuilvaneDlg::ClosePort() {
   GetDlgItem(IDC_BTN_OPEN)->SetWindowText(u"打开串口");
   m_editHint.SetWindowText(u"串口已经关闭");
   EnablePortSettings(TRUE);
-  // Stopping the single-send page's timed send comes with that page.
+  // later: single-send page (its timed send stops here).
 }
 
 void CQuilvaneDlg::EnablePortSettings(BOOL enable) {

@@ -1,7 +1,6 @@
 #pragma once
-// PLACEHOLDER: an empty tab page. It stands for a page whose own class has
-// not been built yet; each page issue replaces one of these members of the
-// main window with its page class.
+// later: the pages' own classes replace this empty tab page, one member of
+// the main window at a time.
 #include "platform/gui/dialog.h"
 
 namespace app {

@@ -1,6 +1,6 @@
-// The main window: start-up, tab switching, timers, the system menu and
-// destruction. Opening and closing the port: open_close.cpp; the receive
-// display: receive/receive_display.cpp.
+// Part of the main window class (CQuilvaneDlg; the list of its files is in
+// app/quilvane_dlg.h): start-up, tab switching, timers, the system menu and
+// destruction.
 #include "app/quilvane_dlg.h"
 
 #include "app/port_list.h"
@@ -69,10 +69,10 @@ void CQuilvaneDlg::DoDataExchange(CDataExchange* pDX) {
 }
 
 BOOL CQuilvaneDlg::OnInitDialog() {
-  // 1. Base initialisation (binds the controls, exchanges into them).
+  // Base initialisation (binds the controls, exchanges into them).
   CDialog::OnInitDialog();
 
-  // 2. The system menu's About item.
+  // The system menu's About item.
   const CString about(LoadResString(IDS_ABOUTBOX));
   if (!about.empty()) {
     CMenu* systemMenu = GetSystemMenu(FALSE);
@@ -80,20 +80,20 @@ BOOL CQuilvaneDlg::OnInitDialog() {
     systemMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, about);
   }
 
-  // 3. Icons. 4. Title.
+  // Icons. Title.
   SetIcon(m_hIcon, TRUE);
   SetIcon(m_hIcon, FALSE);
   SetWindowText(u"Quilvane （岚雀串口）v" + CString(APP_VERSION) + u", 更完美的串口助手工具");
 
-  // 5. Tab items.
+  // Tab items.
   static constexpr std::u16string_view kTabTexts[kPageCount] = {u"单项发送", u"多项发送",
                                                                 u"DGUS调试", u"软件说明"};
   for (int i = 0; i < kPageCount; ++i) m_tabPages.InsertItem(i, CString(kTabTexts[i]));
 
-  // 6. The anchoring layout's registration comes with the layout manager.
+  // later: anchoring layout (registers the main window's controls here).
   g_bPagesReady = 1;
 
-  // 7. Pages, hidden, as children of the tab control. 8. The page rectangle.
+  // Pages, hidden, as children of the tab control. The page rectangle.
   CRect page;
   m_tabPages.GetClientRect(&page);
   page.left += kPageInsetLeft;
@@ -105,14 +105,14 @@ BOOL CQuilvaneDlg::OnInitDialog() {
     pageDialog->MoveWindow(page, TRUE);
   }
 
-  // 9. Default selections.
+  // Default selections.
   m_comboPort.SetCurSel(0);
   m_comboBaud.SetCurSel(3);
   m_comboDataBits.SetCurSel(0);
   m_comboStopBits.SetCurSel(0);
   m_comboParity.SetCurSel(0);
 
-  // 10. Reset state.
+  // Reset state.
   m_bPortOpen = 0;
   m_bPaused = 0;
   m_nRxCount = 0;
@@ -121,26 +121,26 @@ BOOL CQuilvaneDlg::OnInitDialog() {
   m_strLogFileName.clear();
   m_strLogHeader.clear();
 
-  // 11. The clock timer.
+  // The clock timer.
   m_nClockTimerId = static_cast<int>(SetTimer(IDT_CLOCK, kClockPeriodMs));
   m_nAutoSendTimerId = 0;
 
-  // 12. The settings file beside the program. 13. Loading it comes with the
-  // settings file; until then the single-send page is shown.
+  // The settings file beside the program.
+  // later: settings file (loads it here); until then the single-send page is shown.
   m_strIniPath = SettingsFilePath();
   m_nCurTab = 0;
   m_tabPages.SetCurSel(m_nCurTab);
   ShowPage(m_nCurTab);
 
-  // 14. The serial ports present.
+  // The serial ports present.
   ListSerialPortsInHint();
 
-  // 15. Counters.
+  // Counters.
   m_editTxCount.SetWindowText(u"0");
   m_editRxCount.SetWindowText(u"0");
   m_nLogLineSeq = 0;
 
-  // 16. Show, centre, and keep the opening rectangle.
+  // Show, centre, and keep the opening rectangle.
   ShowWindow(SW_SHOWNORMAL);
   CenterWindow();
   GetWindowRect(&m_rcInitial);
@@ -186,7 +186,7 @@ void CQuilvaneDlg::OnTimer(UINT_PTR nIDEvent) {
     m_nMinute = now.minute;
     m_nSecond = now.second;
   } else if (nIDEvent == IDT_AUTOSEND) {
-    // The single-send page's send runs here once that page exists.
+    // later: single-send page (its send runs here).
   } else {
     KillTimer(nIDEvent);
   }
@@ -195,7 +195,7 @@ void CQuilvaneDlg::OnTimer(UINT_PTR nIDEvent) {
 
 void CQuilvaneDlg::OnSysCommand(UINT nID, LPARAM lParam) {
   if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
-    // The About box (CAboutDlg) runs modally here once it exists.
+    // later: About box (runs modally here).
     return;
   }
   CDialog::OnSysCommand(nID, lParam);
@@ -211,7 +211,7 @@ void CQuilvaneDlg::OnDestroy() {
     KillTimer(static_cast<UINT_PTR>(m_nAutoSendTimerId));
     m_nAutoSendTimerId = 0;
   }
-  // Closing the log file comes with the receive log.
+  // later: receive log (closes the log file here).
   m_bLogging = 0;
   if (m_bPaused) {
     m_serial.ResumeThreads();
@@ -219,5 +219,5 @@ void CQuilvaneDlg::OnDestroy() {
   }
   m_serial.ClosePort();
   UpdateData(TRUE);
-  // Saving the settings file comes with the settings file.
+  // later: settings file (saved here).
 }

@@ -3,6 +3,11 @@
 // with its buttons and counters, the sent counter, the hint line and the tab
 // control with the four pages. It owns the serial engine and receives its
 // WM_COMM_RXDATA notification.
+//
+// The class's members are defined in these files:
+//   app/quilvane_dlg.cpp          start-up, tab switching, timers, system menu, destruction
+//   app/open_close.cpp            the open/close button
+//   receive/receive_display.cpp   the receive display: WM_COMM_RXDATA, pause, clear
 #include <array>
 #include <string>
 #include <vector>
@@ -29,10 +34,10 @@ class CQuilvaneDlg : public platform::CDialog {
   // the two timer ids.
   platform::HICON m_hIcon;
   platform::CTabCtrl m_tabPages;
-  app::CPlaceholderPage m_pageSingle;  // single send (its page class comes with its issue)
-  app::CPlaceholderPage m_pageMulti;   // multi send
-  app::CPlaceholderPage m_pageDgus;    // DGUS screen tool
-  app::CPlaceholderPage m_pageHelp;    // help
+  app::CPlaceholderPage m_pageSingle;  // later: single-send page
+  app::CPlaceholderPage m_pageMulti;   // later: multi-send page
+  app::CPlaceholderPage m_pageDgus;    // later: DGUS page
+  app::CPlaceholderPage m_pageHelp;    // later: help page
   platform::CRect m_rcInitial;
   platform::CComboBox m_comboPort, m_comboBaud, m_comboDataBits, m_comboStopBits, m_comboParity;
   int m_bPortOpen = 0;

@@ -1,5 +1,5 @@
-// The main window's receive display: the WM_COMM_RXDATA handler, pause and
-// clear.
+// Part of the main window class (CQuilvaneDlg, see app/quilvane_dlg.h): the
+// receive display, that is the WM_COMM_RXDATA handler, pause and clear.
 #include <cstdint>
 #include <mutex>
 

@@ -135,7 +135,8 @@ TEST_F(FakeSysfs, MalformedMapEntriesAreIgnored) {
       {"bad;COM5=/dev/e;;COM4=/dev/d;", {{4, "/dev/d"}, {5, "/dev/e"}}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(NumbersAndPaths(ListSerialPorts(TtyRoot(), c.map)), c.expected) << c.map;
+    SCOPED_TRACE(testing::Message() << c.map);
+    EXPECT_EQ(NumbersAndPaths(ListSerialPorts(TtyRoot(), c.map)), c.expected);
   }
 }
 

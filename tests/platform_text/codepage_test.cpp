@@ -34,7 +34,8 @@ TEST(CodePage, EncodesToCp936) {
       {"mixed", u"A中\U0001F600文", "A\xD6\xD0?\xCE\xC4"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(EncodeAnsi(c.text), c.bytes) << c.name;
+    SCOPED_TRACE(testing::Message() << c.name);
+    EXPECT_EQ(EncodeAnsi(c.text), c.bytes);
   }
 }
 
@@ -59,7 +60,8 @@ TEST(CodePage, DecodesCp936AndReplacesWhatItCannot) {
       {"NUL is a character", std::string_view("a\0b", 3), std::u16string_view(u"a\0b", 3)},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(DecodeAnsi(c.bytes), c.text) << c.name;
+    SCOPED_TRACE(testing::Message() << c.name);
+    EXPECT_EQ(DecodeAnsi(c.bytes), c.text);
   }
 }
 
@@ -113,8 +115,9 @@ TEST(CodePage, Utf8) {
       {"four bytes", "\xF0\x9F\x98\x80", u"\U0001F600"},
   };
   for (const Case& c : wellFormed) {
-    EXPECT_EQ(DecodeUtf8(c.bytes), c.text) << c.name;
-    EXPECT_EQ(EncodeUtf8(c.text), c.bytes) << c.name;
+    SCOPED_TRACE(testing::Message() << c.name);
+    EXPECT_EQ(DecodeUtf8(c.bytes), c.text);
+    EXPECT_EQ(EncodeUtf8(c.text), c.bytes);
   }
   const Case malformed[] = {
       {"stray continuation byte", "a\x80z", u"a\uFFFDz"},
@@ -124,7 +127,8 @@ TEST(CodePage, Utf8) {
       {"beyond U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
   };
   for (const Case& c : malformed) {
-    EXPECT_EQ(DecodeUtf8(c.bytes), c.text) << c.name;
+    SCOPED_TRACE(testing::Message() << c.name);
+    EXPECT_EQ(DecodeUtf8(c.bytes), c.text);
   }
   EXPECT_EQ(EncodeUtf8(u"a\xDC00"), "a\xEF\xBF\xBD");
 }

@@ -11,6 +11,8 @@
 #include <iterator>
 #include <string>
 
+#include "platform/codepage.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -85,6 +87,8 @@ TEST_F(ProfileFileTest, FindsValues) {
       {u"LOGCONFIG", u"LOGFILENAME", u"dflt"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << platform::EncodeUtf8(c.section) << "/" << platform::EncodeUtf8(c.key));
     EXPECT_EQ(Get(c.section, c.key), c.expected);
   }
 }
@@ -105,8 +109,9 @@ TEST_F(ProfileFileTest, ReadsEveryEncodingAndLineEnd) {
                         2 + 2 * 13 + 2 * 20)},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name);
     Put(c.bytes);
-    EXPECT_EQ(Get(u"LOGCONFIG", u"LOGFILENAME"), u"日志.txt") << c.name;
+    EXPECT_EQ(Get(u"LOGCONFIG", u"LOGFILENAME"), u"日志.txt");
   }
 }
 
@@ -173,6 +178,7 @@ TEST_F(ProfileFileTest, StoresOnlyTheFirstLineOfAValue) {
       {u"AT\r\n", "AT"}, {u"one\r\ntwo\r\n", "one"}, {u"a\nb", "a"}, {u"a\rb", "a"}, {u"\r\n", ""},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "value stored as '" << c.stored << "'");
     ASSERT_TRUE(WriteProfileString(u"SINGLE_SEND_CONFIG", u"SENDCONTENT", c.value, path_));
     EXPECT_EQ(Take(), "[SINGLE_SEND_CONFIG]\r\nSENDCONTENT=" + std::string(c.stored) + "\r\n");
   }
@@ -204,6 +210,8 @@ TEST_F(ProfileFileTest, RefusesNamesThatCannotBeStored) {
       {u"S]", u"K"}, {u"S", u"K=1"}, {u"S", u"[K]"}, {u"S", u";K"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "[" << platform::EncodeUtf8(c.section) << "] " << platform::EncodeUtf8(c.key));
     EXPECT_FALSE(WriteProfileString(c.section, c.key, u"v", path_));
   }
   EXPECT_FALSE(fs::exists(path_));

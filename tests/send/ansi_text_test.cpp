@@ -35,7 +35,8 @@ TEST(AnsiText, ToAnsiBytes) {
       {"text ends at U+0000", std::u16string_view(u"ab\0cd", 5), "ab"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ToAnsi(c.text), c.bytes) << c.name;
+    SCOPED_TRACE(testing::Message() << c.name);
+    EXPECT_EQ(ToAnsi(c.text), c.bytes);
   }
 }
 
@@ -54,7 +55,8 @@ TEST(AnsiText, FromAnsiText) {
       {"lone lead byte at the end", "ok\xC4", u"ok\uFFFD"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FromAnsi(c.bytes), c.text) << c.name;
+    SCOPED_TRACE(testing::Message() << c.name);
+    EXPECT_EQ(FromAnsi(c.bytes), c.text);
   }
 }
 

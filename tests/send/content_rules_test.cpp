@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/codepage.h"
+
 namespace {
 
 using send::CheckSendContent;
@@ -20,6 +22,8 @@ TEST(ContentRules, ByteCountHint) {
       {u"a\r\nb", false, 4, u"待发送字符个数: 4"}, {u"", true, 0, u"待发送字符个数: 0"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << platform::EncodeUtf8(c.content) << (c.hexMode ? " (hex)" : ""));
     std::u16string content(c.content);
     const send::ContentCheck check = CheckSendContent(content, c.hexMode, true);
     EXPECT_FALSE(check.tooLong);
@@ -46,9 +50,11 @@ TEST(ContentRules, LimitIsCountedInUtf16Units) {
       {MAX_SEND_TEXT + 1000, u'A', false, false},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.units << " units of U+" << std::hex << int(c.fill)
+                                    << (c.hasLimit ? "" : " without limit"));
     std::u16string content(c.units, c.fill);
     const send::ContentCheck check = CheckSendContent(content, false, c.hasLimit);
-    EXPECT_EQ(check.tooLong, c.tooLong) << c.units;
+    EXPECT_EQ(check.tooLong, c.tooLong);
     if (c.tooLong) {
       EXPECT_EQ(check.message, u"发送的内容太长，请不超过8092字节");
       EXPECT_TRUE(content.empty());

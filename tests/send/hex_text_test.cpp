@@ -33,8 +33,9 @@ TEST(HexText, PairsDigitsIntoBytes) {
       {"\x81\x41", {0xA0}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ParseHexText(c.text), c.bytes) << "'" << c.text << "'";
-    EXPECT_EQ(CountHexBytes(c.text), c.bytes.size()) << "'" << c.text << "'";
+    SCOPED_TRACE(testing::Message() << "'" << c.text << "'");
+    EXPECT_EQ(ParseHexText(c.text), c.bytes);
+    EXPECT_EQ(CountHexBytes(c.text), c.bytes.size());
   }
 }
 
@@ -50,6 +51,7 @@ TEST(HexText, FormatsTwoDigitsAndASpacePerByte) {
       {{}, ""},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "'" << c.text << "'");
     EXPECT_EQ(FormatHexText(c.bytes), c.text);
   }
   EXPECT_EQ(FormatHexText(std::string_view("\xD6\xD0")), "D6 D0 ");

@@ -44,7 +44,8 @@ TEST(LineTemplate, Expands) {
       {"%\xD6\xD0", kMarch5th2017, "", "\xD0"},        // '%' eats one byte only
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Expand(c.tmpl, c.clock, c.seq), c.expected) << "'" << c.tmpl << "'";
+    SCOPED_TRACE(testing::Message() << "'" << c.tmpl << "'");
+    EXPECT_EQ(Expand(c.tmpl, c.clock, c.seq), c.expected);
   }
 }
 
@@ -83,11 +84,12 @@ TEST(LineTemplate, StopsAtTheBufferEnd) {
   };
   constexpr char kGuard = '\x5A';
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.tmpl << " in " << c.outSize);
     std::array<char, 300 + 16> buffer;
     buffer.fill(kGuard);
     const size_t n =
         ExpandLineTemplate(c.tmpl, kMarch5th2017, "ABCDEFGH", buffer.data(), c.outSize);
-    EXPECT_EQ(std::string_view(buffer.data(), n), c.expected) << c.tmpl << " in " << c.outSize;
+    EXPECT_EQ(std::string_view(buffer.data(), n), c.expected);
     EXPECT_EQ(buffer[n], '\0');
     for (size_t i = c.outSize; i < buffer.size(); ++i) {
       ASSERT_EQ(buffer[i], kGuard) << "written past the buffer at " << i;

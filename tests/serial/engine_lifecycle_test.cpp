@@ -29,8 +29,9 @@ TEST_F(EngineTest, OpenFailsWithZeroWhenNoDeviceAnswers) {
 
 TEST_F(EngineTest, HighPortNumbersOpenLikeLowOnes) {
   for (int port : {9, 10, 99, 255}) {
+    SCOPED_TRACE(testing::Message() << port);
     MapComPort(port, m_pty.SlavePath());
-    EXPECT_EQ(Open(port), 1) << port;
+    EXPECT_EQ(Open(port), 1);
     Close();
   }
 }

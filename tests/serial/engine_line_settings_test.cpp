@@ -71,10 +71,11 @@ TEST_F(EngineLineTest, EveryBaudRowIsSetExactly) {
   // The combo's rates, among them 14400, 43000, 12800, 256000 and 1382400,
   // which have no classic speed constant.
   for (int baud : res::kBaudRates) {
+    SCOPED_TRACE(testing::Message() << baud);
     const Line line = LineAfterOpen(baud, 'N', 8, 0);
-    EXPECT_EQ(line.readBack.c_ospeed, static_cast<speed_t>(baud)) << baud;
-    EXPECT_EQ(line.readBack.c_ispeed, static_cast<speed_t>(baud)) << baud;
-    EXPECT_EQ(line.requested.c_cflag & CSIZE, static_cast<tcflag_t>(CS8)) << baud;
+    EXPECT_EQ(line.readBack.c_ospeed, static_cast<speed_t>(baud));
+    EXPECT_EQ(line.readBack.c_ispeed, static_cast<speed_t>(baud));
+    EXPECT_EQ(line.requested.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
     ExpectRawAndKept(line);
   }
 }
@@ -85,8 +86,9 @@ TEST_F(EngineLineTest, EveryDataBitsRow) {
     tcflag_t size;
   } rows[] = {{8, CS8}, {7, CS7}, {6, CS6}, {5, CS5}};
   for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.dataBits);
     const Line line = LineAfterOpen(9600, 'N', row.dataBits, 0);
-    EXPECT_EQ(line.requested.c_cflag & CSIZE, row.size) << row.dataBits;
+    EXPECT_EQ(line.requested.c_cflag & CSIZE, row.size);
     ExpectRawAndKept(line);
   }
 }
@@ -119,8 +121,9 @@ TEST_F(EngineLineTest, EveryStopBitsRowWithOnePointFiveGivingTwo) {
     bool twoStopBits;
   } rows[] = {{0, false}, {1, true}, {2, true}, {7, false}};
   for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.index);
     const Line line = LineAfterOpen(9600, 'N', 8, row.index);
-    EXPECT_EQ((line.readBack.c_cflag & CSTOPB) != 0, row.twoStopBits) << row.index;
+    EXPECT_EQ((line.readBack.c_cflag & CSTOPB) != 0, row.twoStopBits);
     ExpectRawAndKept(line);
   }
 }
