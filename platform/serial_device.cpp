@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdio>
+#include <cstring>
 
 #include "platform/com_ports.h"
 
@@ -27,29 +29,88 @@ int PollRetrying(pollfd* fds, nfds_t count, int timeoutMs) {
   return ready;
 }
 
+// Drivers that do not know TIOCEXCL answer one of these; the flock still
+// keeps other serial programs away from such a device.
+bool ExclusiveModeUnsupported(int err) {
+  return err == ENOTTY || err == EINVAL;
+}
+
+void ReportOpenFailure(const std::string& device, const SerialOpenError& error) {
+  std::fprintf(stderr, "cannot open serial device %s\n",
+               DescribeSerialOpenError(device, error).c_str());
+}
+
 }  // namespace
+
+const char* SerialOpenStepName(SerialOpenStep step) {
+  switch (step) {
+    case SerialOpenStep::kNone:
+      return "none";
+    case SerialOpenStep::kLookup:
+      return "COM name lookup";
+    case SerialOpenStep::kOpen:
+      return "open";
+    case SerialOpenStep::kTerminalCheck:
+      return "terminal check";
+    case SerialOpenStep::kLock:
+      return "lock (flock)";
+    case SerialOpenStep::kExclusive:
+      return "exclusive mode (TIOCEXCL)";
+  }
+  return "unknown step";
+}
+
+std::string DescribeSerialOpenError(const std::string& device, const SerialOpenError& error) {
+  const std::string reason =
+      error.step == SerialOpenStep::kLookup ? "not mapped to a device" : std::strerror(error.err);
+  return device + ": " + SerialOpenStepName(error.step) + ": " + reason;
+}
 
 SerialDevice::~SerialDevice() {
   Close();
 }
 
-bool SerialDevice::Open(const std::string& devicePath) {
-  Close();
+SerialOpenError SerialDevice::OpenExclusive(const std::string& devicePath) {
   const int fd = open(devicePath.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return false;  // EBUSY here: another opening holds TIOCEXCL
+  // EBUSY here: another opening holds TIOCEXCL.
+  if (fd < 0) return {SerialOpenStep::kOpen, errno};
+  SerialOpenError error;
   // The advisory lock is what other serial programs look at; TIOCEXCL makes
   // the kernel refuse further opens of the tty (root passes it).
-  if (!isatty(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) {
-    close(fd);
-    return false;
+  if (!isatty(fd)) {
+    error = {SerialOpenStep::kTerminalCheck, errno};
+  } else if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    error = {SerialOpenStep::kLock, errno};
+  } else if (ioctl(fd, TIOCEXCL) != 0 && !ExclusiveModeUnsupported(errno)) {
+    error = {SerialOpenStep::kExclusive, errno};
   }
-  m_fd = fd;
-  return true;
+  if (error.Failed()) {
+    close(fd);
+  } else {
+    m_fd = fd;
+  }
+  return error;
+}
+
+bool SerialDevice::Open(const std::string& devicePath) {
+  Close();
+  m_lastOpenError = OpenExclusive(devicePath);
+  if (m_lastOpenError.Failed()) ReportOpenFailure(devicePath, m_lastOpenError);
+  return IsOpen();
 }
 
 bool SerialDevice::OpenComPort(int portNumber) {
+  const std::string comName = "COM" + std::to_string(portNumber);
   const std::string path = ResolveComDevice(portNumber);
-  return !path.empty() && Open(path);
+  if (path.empty()) {
+    m_lastOpenError = {SerialOpenStep::kLookup, 0};
+    ReportOpenFailure(comName, m_lastOpenError);
+    return false;
+  }
+  Close();
+  m_lastOpenError = OpenExclusive(path);
+  if (m_lastOpenError.Failed()) ReportOpenFailure(path + " (" + comName + ")", m_lastOpenError);
+  return IsOpen();
 }
 
 void SerialDevice::Close() {

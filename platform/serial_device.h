@@ -18,6 +18,29 @@ struct SerialLineSettings {
   int stopBits = 1;  // 1 or 2
 };
 
+// The step of opening a device that failed.
+enum class SerialOpenStep {
+  kNone,           // nothing failed
+  kLookup,         // the COM name maps to no device
+  kOpen,           // open(): missing, no permission, a directory, or busy (another TIOCEXCL)
+  kTerminalCheck,  // the path is not a terminal
+  kLock,           // flock: another opening holds the advisory lock
+  kExclusive,      // TIOCEXCL failed for another reason than not being supported
+};
+
+struct SerialOpenError {
+  SerialOpenStep step = SerialOpenStep::kNone;
+  int err = 0;  // errno of the failing step; 0 for kNone and kLookup
+
+  bool Failed() const { return step != SerialOpenStep::kNone; }
+};
+
+// A short name of the step, e.g. "open" or "lock (flock)".
+const char* SerialOpenStepName(SerialOpenStep step);
+// One line without a newline, "<device>: <step>: <reason>", e.g.
+// "/dev/ttyUSB0: open: Permission denied"; the reason is strerror(err).
+std::string DescribeSerialOpenError(const std::string& device, const SerialOpenError& error);
+
 enum class SerialWaitResult {
   kInput,   // bytes can be read (possibly together with a hang-up: read them first)
   kWoken,   // the wake-up descriptor is readable, or a polling slice passed
@@ -42,11 +65,17 @@ class SerialDevice {
   // Opens the tty at `devicePath` for reading and writing, non-blocking,
   // without making it the controlling terminal, and exclusively: an advisory
   // flock plus TIOCEXCL. Fails when the path is missing, is not a terminal,
-  // or is held by another opening that took either lock.
+  // or is held by another opening that took either lock. A driver without
+  // TIOCEXCL (ENOTTY, EINVAL) is opened with the flock alone.
+  // On failure LastOpenError() says why, and one line saying so (see
+  // DescribeSerialOpenError) goes to standard error.
   bool Open(const std::string& devicePath);
   // Opens the device that "COMn" names (see com_ports.h); false when the
-  // number maps to nothing or the device cannot be opened.
+  // number maps to nothing or the device cannot be opened. The line on
+  // standard error names the device path and the COM name.
   bool OpenComPort(int portNumber);
+  // Why the last Open or OpenComPort failed; step kNone after a success.
+  const SerialOpenError& LastOpenError() const { return m_lastOpenError; }
   void Close();
   bool IsOpen() const { return m_fd >= 0; }
   int Fd() const { return m_fd; }
@@ -75,7 +104,11 @@ class SerialDevice {
             const std::atomic<int>* runFlag = nullptr);
 
  private:
+  // Sets m_fd on success and returns why it failed otherwise.
+  SerialOpenError OpenExclusive(const std::string& devicePath);
+
   int m_fd = -1;
+  SerialOpenError m_lastOpenError;
 };
 
 }  // namespace platform

@@ -415,7 +415,12 @@ class MissingDeviceTest : public MainWindowTest {
 TEST_F(MissingDeviceTest, FailedOpenChangesNothingElse) {
   CreateWindow();
   const CString hint = Text(IDC_EDIT_HINT);
+  testing::internal::CaptureStderr();
   Click(IDC_BTN_OPEN);
+  // The user sees the one message box; standard error says why.
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "cannot open serial device /dev/quilvane-no-such-device (COM1): open: No such file or "
+            "directory\n");
   ASSERT_EQ(boxes.Texts().size(), 1u);
   EXPECT_EQ(qvtest::ToUtf8(boxes.Texts()[0]), "打开串口失败");
   EXPECT_EQ(dlg->m_bPortOpen, 0);
