@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/geometry.h"
 #include "platform/message_target.h"
 
 namespace platform {
@@ -25,23 +26,6 @@ inline CString FormatDecimal(long long value) {
   const std::string digits = std::to_string(value);
   return CString(digits.begin(), digits.end());
 }
-
-struct CPoint {
-  int x = 0, y = 0;
-  bool operator==(const CPoint&) const = default;
-};
-
-struct CSize {
-  int cx = 0, cy = 0;
-};
-
-// Right and bottom are exclusive.
-struct CRect {
-  int left = 0, top = 0, right = 0, bottom = 0;
-  int Width() const { return right - left; }
-  int Height() const { return bottom - top; }
-  bool operator==(const CRect&) const = default;
-};
 
 struct MINMAXINFO {
   CPoint ptReserved, ptMaxSize, ptMaxPosition, ptMinTrackSize, ptMaxTrackSize;
