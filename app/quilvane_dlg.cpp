@@ -4,6 +4,8 @@
 #include "app/quilvane_dlg.h"
 
 #include "app/port_list.h"
+#include "layout/anchor_tables.h"
+#include "layout/dialog_layout.h"
 #include "platform/clock.h"
 #include "platform/com_ports.h"
 #include "platform/program_path.h"
@@ -25,14 +27,13 @@ namespace {
 constexpr int kPageCount = 4;
 constexpr int kClockPeriodMs = 1000;
 
-// The page rectangle inside the tab control's client area: below the strip.
-constexpr int kPageInsetLeft = 1, kPageInsetTop = 25, kPageInsetRight = 3, kPageInsetBottom = 3;
-
 }  // namespace
 
 const MessageMapEntry<CQuilvaneDlg> CQuilvaneDlg::kMessageMap[] = {
     {WM_SYSCOMMAND, 0, &CQuilvaneDlg::OnSysCommand},
+    {WM_SIZE, 0, &CQuilvaneDlg::OnSize},
     {TCN_SELCHANGE, IDC_TAB_PAGES, &CQuilvaneDlg::OnTcnSelchangeTabPages},
+    {WM_GETMINMAXINFO, 0, &CQuilvaneDlg::OnGetMinMaxInfo},
     {BN_CLICKED, IDC_BTN_OPEN, &CQuilvaneDlg::OnBnClickedOpenPort},
     {WM_COMM_RXDATA, 0, &CQuilvaneDlg::OnCommRxData},
     {BN_CLICKED, IDC_BTN_PAUSE, &CQuilvaneDlg::OnBnClickedPause},
@@ -90,16 +91,12 @@ BOOL CQuilvaneDlg::OnInitDialog() {
                                                                 u"DGUS调试", u"软件说明"};
   for (int i = 0; i < kPageCount; ++i) m_tabPages.InsertItem(i, CString(kTabTexts[i]));
 
-  // later: anchoring layout (registers the main window's controls here).
+  // The anchoring layout of the main window's controls.
+  layout::RegisterDialog(m_layout, *this, layout::kMainAnchors);
   g_bPagesReady = 1;
 
   // Pages, hidden, as children of the tab control. The page rectangle.
-  CRect page;
-  m_tabPages.GetClientRect(&page);
-  page.left += kPageInsetLeft;
-  page.top += kPageInsetTop;
-  page.right -= kPageInsetRight;
-  page.bottom -= kPageInsetBottom;
+  const CRect page = layout::PageRectangle(m_tabPages);
   for (CDialog* pageDialog : Pages()) {
     pageDialog->Create(&m_tabPages);
     pageDialog->MoveWindow(page, TRUE);

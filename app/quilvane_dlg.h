@@ -8,11 +8,13 @@
 //   app/quilvane_dlg.cpp          start-up, tab switching, timers, system menu, destruction
 //   app/open_close.cpp            the open/close button
 //   receive/receive_display.cpp   the receive display: WM_COMM_RXDATA, pause, clear
+//   layout/main_window_size.cpp   the size handler (controls and pages) and the minimum size
 #include <array>
 #include <string>
 #include <vector>
 
 #include "app/placeholder_page.h"
+#include "layout/resize_layout.h"
 #include "platform/com_ports.h"
 #include "platform/gui/dialog_layer.h"
 #include "serial/my_serial_port.h"
@@ -32,6 +34,7 @@ class CQuilvaneDlg : public platform::CDialog {
   // Members in declared order; the pages use
   // m_bPortOpen, m_serial, m_editTxCount, m_editHint, the clock fields and
   // the two timer ids.
+  CResizeLayout m_layout;
   platform::HICON m_hIcon;
   platform::CTabCtrl m_tabPages;
   app::CPlaceholderPage m_pageSingle;  // later: single-send page
@@ -74,7 +77,9 @@ class CQuilvaneDlg : public platform::CDialog {
  private:
   // Handlers, in the order of the message map.
   void OnSysCommand(platform::UINT nID, platform::LPARAM lParam);
+  void OnSize(platform::UINT nType, int cx, int cy);
   void OnTcnSelchangeTabPages(platform::NMHDR* pNMHDR, platform::LRESULT* pResult);
+  void OnGetMinMaxInfo(platform::MINMAXINFO* lpMMI);
   void OnBnClickedOpenPort();
   platform::LRESULT OnCommRxData(platform::WPARAM wParam, platform::LPARAM lParam);
   void OnBnClickedPause();

@@ -79,6 +79,13 @@ int CResizeLayout::Register(int count, layout::LayoutWindow* dialog, const Ancho
   return 1;
 }
 
+int CResizeLayout::Register(int count, std::unique_ptr<layout::LayoutWindow> dialog,
+                            const AnchorRow* table) {
+  const int registered = Register(count, dialog.get(), table);
+  m_ownedWindow = std::move(dialog);
+  return registered;
+}
+
 void CResizeLayout::Release() {
   m_pEntries.reset();
   m_pResults.reset();

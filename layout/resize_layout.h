@@ -42,6 +42,9 @@ class CResizeLayout {
   // top edge, is refused: FALSE, and the layout stays empty. The table must
   // outlive the registration.
   int Register(int count, layout::LayoutWindow* dialog, const layout::AnchorRow* table);
+  // The same with a window the layout keeps until the next registration.
+  int Register(int count, std::unique_ptr<layout::LayoutWindow> dialog,
+               const layout::AnchorRow* table);
   // The size event: computes and moves every control. Does nothing before a
   // registration; allocates only the first time.
   void OnSize();
@@ -61,6 +64,7 @@ class CResizeLayout {
   int ReferenceEdgeNow(const layout::EdgeRule& rule, bool horizontal,
                        const platform::CRect& clientNow, int registered) const;
 
+  std::unique_ptr<layout::LayoutWindow> m_ownedWindow;
   layout::LayoutWindow* m_hDlg = nullptr;
   platform::CRect m_rcClient0;
   std::unique_ptr<layout::LayoutEntry[]> m_pEntries;

@@ -145,11 +145,13 @@ QRect ControlRect(QWidget* widget, const ControlTemplate& c, const DialogUnits& 
     case ControlKind::ComboDropList:  // the template's height is the dropped list's
       rect.setHeight(widget->sizeHint().height());
       break;
-    case ControlKind::EtchedLine:  // an etched rule needs two pixels to show
+    // An etched rule needs two pixels to show. It grows up (or left), since
+    // the controls of a template sit right below (or right of) their rules.
+    case ControlKind::EtchedLine:
       if (c.cx >= c.cy)
-        rect.setHeight(std::max(rect.height(), 2));
+        rect.setTop(std::min(rect.top(), rect.bottom() + 1 - 2));
       else
-        rect.setWidth(std::max(rect.width(), 2));
+        rect.setLeft(std::min(rect.left(), rect.right() + 1 - 2));
       break;
     case ControlKind::Icon:  // an icon control takes the icon's size
       rect.setSize(QSize(32, 32));

@@ -45,8 +45,11 @@ int DialogUnits::ToPixelsY(int dluY) const {
   return ScaleRounded(dluY, charHeight, 8);
 }
 
+// Each edge is converted on its own, so rectangles that touch in dialog
+// units touch in pixels too, never overlap by a rounded pixel.
 QRect DialogUnits::ToPixels(int x, int y, int cx, int cy) const {
-  return QRect(ToPixelsX(x), ToPixelsY(y), ToPixelsX(cx), ToPixelsY(cy));
+  const int left = ToPixelsX(x), top = ToPixelsY(y);
+  return QRect(left, top, ToPixelsX(x + cx) - left, ToPixelsY(y + cy) - top);
 }
 
 }  // namespace platform

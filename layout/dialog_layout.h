@@ -1,0 +1,20 @@
+#pragma once
+// The anchoring layout on a real dialog of the dialog layer: registration of
+// a dialog's table, and the page fitting of the main window.
+#include <span>
+
+#include "layout/anchor.h"
+#include "layout/resize_layout.h"
+#include "platform/gui/dialog.h"
+
+namespace layout {
+
+// Registers `table` for the controls of `dialog` (see CResizeLayout::Register).
+int RegisterDialog(CResizeLayout& layout, platform::CDialog& dialog,
+                   std::span<const AnchorRow> table);
+
+// The rectangle the pages take inside the tab control's client area: below
+// the strip of tabs, inside its frame.
+platform::CRect PageRectangle(const platform::CWnd& tabControl);
+
+}  // namespace layout
