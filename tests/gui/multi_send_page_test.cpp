@@ -369,6 +369,7 @@ TEST_F(MultiSendPageTest, ShowCurrentPageShowsTheStoresPage) {
   page().m_bItemHex[64] = 1;
   page().m_bItemCrLf[69] = 1;
   page().m_nCurPage = 6;
+  dlg->m_editHint.SetWindowText(u"before");
   page().ShowCurrentPage();
   EXPECT_EQ(PageShown(), u"6");
   EXPECT_EQ(Caption(4), u"64");
@@ -376,8 +377,9 @@ TEST_F(MultiSendPageTest, ShowCurrentPageShowsTheStoresPage) {
   EXPECT_TRUE(HexChecked(4));
   EXPECT_TRUE(CrLfChecked(9));
   EXPECT_FALSE(HexChecked(3));
-  // Writing the rows into the controls ran no handler of the page.
-  EXPECT_EQ(page().m_strItemText[60], u"");
+  // Writing the rows into the controls ran no handler of the page (an edit's
+  // change handler would have written its hint).
+  EXPECT_EQ(HintLine(), u"before");
 }
 
 // A current page from an edited settings file may lie anywhere; the page
