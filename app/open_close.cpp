@@ -38,7 +38,8 @@ void CQuilvaneDlg::OpenPort() {
   m_nRxCount = 0;
   EnablePortSettings(FALSE);
   m_editTxCount.SetWindowText(u"0");
-  // later: sending pages (their running totals m_nSentTotal are reset here).
+  m_pageMulti.m_nSentTotal = 0;
+  // later: single-send and DGUS pages (their running totals are reset here too).
   m_editRxCount.SetWindowText(u"0");
 }
 

@@ -17,6 +17,7 @@
 #include "layout/resize_layout.h"
 #include "platform/com_ports.h"
 #include "platform/gui/dialog_layer.h"
+#include "send/tab2_diag.h"
 #include "serial/my_serial_port.h"
 
 // Set once the main window's controls are registered with its layout; the
@@ -38,9 +39,9 @@ class CQuilvaneDlg : public platform::CDialog {
   platform::HICON m_hIcon;
   platform::CTabCtrl m_tabPages;
   app::CPlaceholderPage m_pageSingle;  // later: single-send page
-  app::CPlaceholderPage m_pageMulti;   // later: multi-send page
-  app::CPlaceholderPage m_pageDgus;    // later: DGUS page
-  app::CPlaceholderPage m_pageHelp;    // later: help page
+  CTab2Diag m_pageMulti;
+  app::CPlaceholderPage m_pageDgus;  // later: DGUS page
+  app::CPlaceholderPage m_pageHelp;  // later: help page
   platform::CRect m_rcInitial;
   platform::CComboBox m_comboPort, m_comboBaud, m_comboDataBits, m_comboStopBits, m_comboParity;
   int m_bPortOpen = 0;

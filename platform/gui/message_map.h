@@ -1,7 +1,9 @@
 #pragma once
 // Message maps as data: each dialog class has one static table of rows
-// {message or notification, control id, member handler}. A row for a window
-// message (WM_SIZE, WM_TIMER, ...) has control id 0.
+// {message or notification, control id, member handler[, row]}. A row for a
+// window message (WM_SIZE, WM_TIMER, ...) has control id 0. Rows of like
+// controls (the same notification from ten controls) can share one handler
+// that takes the row number: each map row then carries its control's row.
 #include <span>
 #include <type_traits>
 #include <variant>
@@ -22,6 +24,7 @@ struct Message {
 // one fits:
 template <class T>
 using MessageHandler = std::variant<void (T::*)(),                    // clicks, changes, WM_DESTROY
+                                    void (T::*)(int),                 // like controls: the row
                                     void (T::*)(NMHDR*, LRESULT*),    // TCN_SELCHANGE
                                     void (T::*)(UINT_PTR),            // WM_TIMER: timer id
                                     void (T::*)(UINT, int, int),      // WM_SIZE: kind, cx, cy
@@ -34,6 +37,7 @@ struct MessageMapEntry {
   UINT event;
   int id;
   MessageHandler<T> handler;
+  int row = 0;  // the control's row among like controls, for a handler that takes it
 };
 
 // Runs the handler of the first row matching `msg`. Returns false when no row
@@ -48,6 +52,8 @@ bool DispatchThroughMap(T* self, std::type_identity_t<std::span<const MessageMap
           using H = decltype(handler);
           if constexpr (std::is_same_v<H, void (T::*)()>) {
             (self->*handler)();
+          } else if constexpr (std::is_same_v<H, void (T::*)(int)>) {
+            (self->*handler)(row.row);
           } else if constexpr (std::is_same_v<H, void (T::*)(NMHDR*, LRESULT*)>) {
             (self->*handler)(reinterpret_cast<NMHDR*>(msg.lParam), &result);
           } else if constexpr (std::is_same_v<H, void (T::*)(UINT_PTR)>) {

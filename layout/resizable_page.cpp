@@ -1,0 +1,16 @@
+#include "layout/resizable_page.h"
+
+#include "layout/dialog_layout.h"
+
+namespace layout {
+
+void CResizablePage::OnSize(platform::UINT nType, int cx, int cy) {
+  CDialog::OnSize(nType, cx, cy);
+  m_layout.OnSize();
+}
+
+void CResizablePage::RegisterLayout(std::span<const AnchorRow> table) {
+  RegisterDialog(m_layout, *this, table);
+}
+
+}  // namespace layout
