@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "platform/gui/app_icon.h"
+#include "platform/gui/drop_list.h"
 #include "platform/gui/edit_text.h"
 
 namespace platform::detail {
@@ -37,8 +38,36 @@ class TabStrip : public QTabBar {
   }
 };
 
+// The dialog layer's push button: Return on it presses it, as Space does.
+// The template's default button is also the one Return presses anywhere
+// else in its dialog (see DefaultButtonOf).
+class PushButton : public QPushButton {
+ public:
+  PushButton(const QString& text, QWidget* parent, bool isTemplateDefault)
+      : QPushButton(text, parent), m_bTemplateDefault(isTemplateDefault) {
+    // Qt's own default-button tracking would make the last focused button
+    // the one Return presses from an edit; the dialog decides that instead.
+    setAutoDefault(false);
+    setDefault(isTemplateDefault);
+  }
+  bool IsTemplateDefault() const { return m_bTemplateDefault; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (IsDialogReturn(event)) {
+      click();
+      return;
+    }
+    QPushButton::keyPressEvent(event);
+  }
+
+ private:
+  bool m_bTemplateDefault;
+};
+
 // A multi-line edit without "Return inserts a line break" leaves Return to
-// the dialog, as a dialog's edit does.
+// its dialog when the dialog has a default button to press; without one,
+// Return breaks the line there too, as nothing else could use it.
 class MultiLineEdit : public QPlainTextEdit {
  public:
   MultiLineEdit(QWidget* parent, bool wantReturn)
@@ -46,8 +75,7 @@ class MultiLineEdit : public QPlainTextEdit {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
-    const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (isReturn && !m_bWantReturn) {
+    if (IsDialogReturn(event) && !m_bWantReturn && DefaultButtonOf(window()) != nullptr) {
       event->ignore();
       return;
     }
@@ -59,9 +87,7 @@ class MultiLineEdit : public QPlainTextEdit {
 };
 
 QWidget* MakeButton(QWidget* parent, const ControlTemplate& c, const ControlEventSink& sink) {
-  auto* button = new QPushButton(ToQ(c.text), parent);
-  button->setAutoDefault(c.kind == ControlKind::DefPushButton);
-  button->setDefault(c.kind == ControlKind::DefPushButton);
+  auto* button = new PushButton(ToQ(c.text), parent, c.kind == ControlKind::DefPushButton);
   QObject::connect(button, &QPushButton::clicked, button,
                    [sink, id = c.id] { sink(BN_CLICKED, id); });
   return button;
@@ -92,14 +118,14 @@ QWidget* MakeMultiLineEdit(QWidget* parent, const ControlTemplate& c,
 
 QWidget* MakeEdit(QWidget* parent, const ControlTemplate& c, const ControlEventSink& sink) {
   if (c.style & kMultiLine) return MakeMultiLineEdit(parent, c, sink);
-  auto* edit = new QLineEdit(ToQ(c.text), parent);
+  auto* edit = new QLineEdit(parent);
+  SetWidgetText(edit, CString(c.text));
   QObject::connect(edit, &QLineEdit::textChanged, edit, [sink, id = c.id] { sink(EN_CHANGE, id); });
   return edit;
 }
 
 QWidget* MakeCombo(QWidget* parent, const ControlTemplate& c, const ControlEventSink& sink) {
-  auto* combo = new QComboBox(parent);
-  combo->setEditable(false);
+  auto* combo = new DropList(parent);
   for (std::u16string_view item : c.items) combo->addItem(ToQ(item));
   combo->setCurrentIndex(-1);
   // `activated` comes from the user only, as CBN_SELCHANGE does.
@@ -167,6 +193,9 @@ QRect ControlRect(QWidget* widget, const ControlTemplate& c, const DialogUnits& 
 TabControlWidget::TabControlWidget(QWidget* parent) : QWidget(parent), m_strip(new TabStrip(this)) {
   m_strip->setDrawBase(false);
   m_strip->setExpanding(false);
+  // The strip is what takes the focus and shows it; the frame around the
+  // pages passes it on.
+  setFocusProxy(m_strip);
   QObject::connect(m_strip, &QTabBar::currentChanged, this, [this] {
     if (!m_bSelecting && m_onUserSelect) m_onUserSelect();
   });
@@ -202,6 +231,26 @@ void TabControlWidget::paintEvent(QPaintEvent*) {
   frame.tabBarSize = m_strip->sizeHint();
   frame.tabBarRect = m_strip->geometry();
   painter.drawPrimitive(QStyle::PE_FrameTabWidget, frame);
+}
+
+bool IsDialogReturn(const QKeyEvent* event) {
+  const Qt::KeyboardModifiers mods = event->modifiers();
+  return (event->key() == Qt::Key_Return && mods == Qt::NoModifier) ||
+         (event->key() == Qt::Key_Enter && (mods & ~Qt::KeypadModifier) == Qt::NoModifier);
+}
+
+QPushButton* DefaultButtonOf(QWidget* surface) {
+  if (surface == nullptr) return nullptr;
+  for (QPushButton* button : surface->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
+    const auto* mine = dynamic_cast<const PushButton*>(button);
+    if (mine != nullptr && mine->IsTemplateDefault()) return button;
+  }
+  return nullptr;
+}
+
+QWidget* FocusReceiver(QWidget* control) {
+  if (auto* tab = dynamic_cast<TabControlWidget*>(control)) return tab->Strip();
+  return control;
 }
 
 QWidget* CreateControl(QWidget* parent, const ControlTemplate& c, const DialogUnits& units,
@@ -242,9 +291,12 @@ QWidget* CreateControl(QWidget* parent, const ControlTemplate& c, const DialogUn
     if (c.style & kNoBorder) area->setFrameShape(QFrame::NoFrame);
   }
   widget->setEnabled(!(c.style & kDisabled));
-  widget->setFocusPolicy((c.style & kTabStop)
-                             ? Qt::StrongFocus
-                             : static_cast<Qt::FocusPolicy>(widget->focusPolicy() & ~Qt::TabFocus));
+  // Only the template's tab stops take the focus by Tab (the dialog walks
+  // them, see CDialog); a click still focuses whatever takes a click.
+  QWidget* receiver = FocusReceiver(widget);
+  receiver->setFocusPolicy(
+      (c.style & kTabStop) ? Qt::StrongFocus
+                           : static_cast<Qt::FocusPolicy>(receiver->focusPolicy() & ~Qt::TabFocus));
   widget->setGeometry(ControlRect(widget, c, units));
   widget->setProperty("controlId", c.id);
   return widget;
@@ -256,7 +308,10 @@ void SetWidgetText(QWidget* widget, const CString& text) {
   if (auto* area = qobject_cast<QPlainTextEdit*>(widget)) {
     area->setPlainText(ToEditLineBreaks(text));
   } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+    // A text the program sets is shown from its start; the caret that
+    // setText leaves at the end would scroll a long text to its end.
     edit->setText(q);
+    edit->setCursorPosition(0);
   } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
     button->setText(q);
   } else if (auto* label = qobject_cast<QLabel*>(widget)) {

@@ -9,6 +9,9 @@
 #include "platform/gui/dialog_units.h"
 #include "platform/gui/win_types.h"
 
+class QKeyEvent;
+class QPushButton;
+
 namespace platform::detail {
 
 // Height the tab strip may take: the pages start 25 pixels below the top of
@@ -46,7 +49,19 @@ using ControlEventSink = std::function<void(UINT event, int id)>;
 QWidget* CreateControl(QWidget* parent, const ControlTemplate& control, const DialogUnits& units,
                        const ControlEventSink& sink);
 
+// Return or the keypad's Enter without modifiers: the key that presses buttons.
+bool IsDialogReturn(const QKeyEvent* event);
+
+// The button a template marks as its dialog's default, among the direct
+// children of `surface` (a dialog's window); nullptr when it has none.
+QPushButton* DefaultButtonOf(QWidget* surface);
+
+// The widget that takes the focus for a control: the tab control's strip,
+// any other control itself.
+QWidget* FocusReceiver(QWidget* control);
+
 // Text of any widget the layer makes; multi-line edits convert line breaks.
+// A single-line edit shows a text set here from its start.
 void SetWidgetText(QWidget* widget, const CString& text);
 CString GetWidgetText(const QWidget* widget);
 

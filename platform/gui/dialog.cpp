@@ -4,7 +4,9 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QPushButton>
 #include <QTimer>
 #include <algorithm>
 #include <vector>
@@ -18,6 +20,9 @@ namespace detail {
 
 // The surfaces below reach the dialog's private reactions through this.
 struct DialogAccess {
+  static const std::vector<QWidget*>& ControlWidgets(const CDialog& d) {
+    return d.m_controlWidgets;
+  }
   static void Resized(CDialog* d) { d->OnSurfaceResized(); }
   static void Shown(CDialog* d) { d->ApplyMinTrackSize(); }
   static void Ok(CDialog* d) { d->OnOK(); }
@@ -38,6 +43,65 @@ std::vector<CDialog*>& LiveDialogs() {
   return dialogs;
 }
 
+// One control in a window's Tab order: the widget that takes its focus, and
+// whether Tab stops there.
+struct TabItem {
+  QWidget* receiver;
+  bool isStop;
+};
+
+void AppendTabOrder(const CDialog& dialog, std::vector<TabItem>& order);
+
+// The pages lying directly in `host`, in creation order. Dialogs with a
+// window of their own (a modal box owned by this window) have their own order.
+void AppendDialogsIn(const QWidget* host, std::vector<TabItem>& order) {
+  for (const CDialog* inner : LiveDialogs()) {
+    const QWidget* surface = inner->GetWidget();
+    if (surface != nullptr && !surface->isWindow() && surface->parentWidget() == host) {
+      AppendTabOrder(*inner, order);
+    }
+  }
+}
+
+// The dialog's controls in template order. The pages inside a control (a
+// tab control's pages) follow that control; pages placed on the dialog
+// itself follow its last control.
+void AppendTabOrder(const CDialog& dialog, std::vector<TabItem>& order) {
+  const std::vector<QWidget*>& widgets = detail::DialogAccess::ControlWidgets(dialog);
+  const std::span<const ControlTemplate> controls = dialog.Template().controls;
+  for (size_t i = 0; i < widgets.size() && i < controls.size(); ++i) {
+    order.push_back({detail::FocusReceiver(widgets[i]), (controls[i].style & kTabStop) != 0});
+    AppendDialogsIn(widgets[i], order);
+  }
+  AppendDialogsIn(dialog.GetWidget(), order);
+}
+
+// The tab stop after (or before) control `from` in the window of `dialog`,
+// wrapping around; the first (or last) one when `from` is none of its
+// controls. Hidden and disabled stops are passed over.
+QWidget* NextTabStop(const CDialog& dialog, const QWidget* from, bool forward) {
+  QWidget* window = dialog.GetWidget();
+  std::vector<TabItem> order;
+  AppendTabOrder(dialog, order);
+  const int count = static_cast<int>(order.size());
+  int at = forward ? -1 : count;
+  for (int i = 0; i < count && from != nullptr; ++i) {
+    if (order[i].receiver == from || order[i].receiver->isAncestorOf(from)) {
+      at = i;
+      break;
+    }
+  }
+  for (int step = 1; step <= count; ++step) {
+    const TabItem& item = order[(forward ? at + step : at - step + 2 * count) % count];
+    QWidget* w = item.receiver;
+    if (item.isStop && w->isVisibleTo(window) && w->isEnabled() &&
+        (w->focusPolicy() & Qt::TabFocus)) {
+      return w;
+    }
+  }
+  return nullptr;
+}
+
 // The top-level window of a dialog.
 class DialogWindow : public QDialog {
  public:
@@ -46,6 +110,25 @@ class DialogWindow : public QDialog {
   void reject() override { detail::DialogAccess::Cancel(m_owner); }
 
  protected:
+  // Return reaches the window when the focused control leaves it alone (a
+  // focused push button presses itself): it presses the template's default
+  // button, and nothing in a dialog without one. (QDialog would press the
+  // button Qt marks as default, which follows the focus from button to button.)
+  void keyPressEvent(QKeyEvent* event) override {
+    if (detail::IsDialogReturn(event)) {
+      QPushButton* button = detail::DefaultButtonOf(this);
+      if (button != nullptr && button->isVisible() && button->isEnabled()) button->click();
+      return;
+    }
+    QDialog::keyPressEvent(event);
+  }
+  // Every Tab and Shift+Tab inside the window ends up here.
+  bool focusNextPrevChild(bool next) override {
+    if (QWidget* stop = NextTabStop(*m_owner, focusWidget(), next)) {
+      stop->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    }
+    return true;
+  }
   void resizeEvent(QResizeEvent* event) override {
     QDialog::resizeEvent(event);
     detail::DialogAccess::Resized(m_owner);
@@ -171,6 +254,7 @@ BOOL CDialog::CreateWindowFor(CWnd* pParentWnd, bool modal) {
   const detail::ControlEventSink sink = [this](UINT event, int id) { OnControlEvent(event, id); };
   for (const ControlTemplate& control : m_template.controls) {
     QWidget* widget = detail::CreateControl(surface, control, m_units, sink);
+    m_controlWidgets.push_back(widget);
     if (control.id != -1) m_controls[control.id] = MakeHandle(control, widget);
   }
   {
@@ -181,7 +265,10 @@ BOOL CDialog::CreateWindowFor(CWnd* pParentWnd, bool modal) {
   m_nModalResult = -1;
   LiveDialogs().push_back(this);
 
-  OnInitDialog();
+  const BOOL focusFirstStop = OnInitDialog();
+  if (!isPage && focusFirstStop && !m_bEnded) {
+    if (QWidget* first = NextTabStop(*this, nullptr, true)) first->setFocus(Qt::OtherFocusReason);
+  }
   ApplyMinTrackSize();
   if (!isPage && !modal && !m_bEnded) surface->show();
   return TRUE;
@@ -248,6 +335,7 @@ BOOL CDialog::DestroyWindow() {
   auto& live = LiveDialogs();
   live.erase(std::remove(live.begin(), live.end(), this), live.end());
   m_controls.clear();
+  m_controlWidgets.clear();
   Attach(nullptr, 0);
   delete widget;
   return TRUE;

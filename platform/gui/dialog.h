@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/dialog_template.h"
 #include "platform/gui/app_icon.h"
@@ -18,6 +19,7 @@ class QMenu;
 class QObject;
 class QPoint;
 class QTimer;
+class QWidget;
 
 namespace platform {
 
@@ -38,6 +40,13 @@ class CDialog : public CWnd, public MessageTarget {
   // Creates the window without a modal loop: a page when the parent is a
   // control or a dialog, otherwise a top-level window, shown after
   // OnInitDialog. A page stays hidden until shown.
+  //
+  // Keyboard in a top-level window: Tab and Shift+Tab walk the template's tab
+  // stops in template order, skipping hidden and disabled ones; a page's tab
+  // stops follow the control it lies in. When OnInitDialog returns TRUE the
+  // first tab stop takes the focus. Return presses the focused push button,
+  // elsewhere the template's default push button; in a dialog without one it
+  // does nothing (a multi-line edit then breaks the line). Esc cancels.
   BOOL Create(CWnd* pParentWnd = nullptr);
   // Runs WM_DESTROY, destroys the child dialogs inside this one, then the window.
   BOOL DestroyWindow();
@@ -109,6 +118,7 @@ class CDialog : public CWnd, public MessageTarget {
   CWnd* m_pParentWnd;
   DialogUnits m_units;
   std::map<int, std::unique_ptr<CWnd>> m_controls;
+  std::vector<QWidget*> m_controlWidgets;  // every control, in template order
   std::map<UINT_PTR, QTimer*> m_timers;
   CMenu m_systemMenu;
   int m_nExchangeDepth = 0;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QProxyStyle>
 #include <QStyleFactory>
 #include <QTranslator>
 
@@ -10,10 +11,30 @@
 
 namespace platform {
 
+namespace {
+
+// Fusion, except that a drop-down list opens as a list below its control
+// with a limited number of rows, as the dialogs' drop-down lists do, rather
+// than as a menu over the control that may fill the screen's height.
+class DialogStyle : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == SH_ComboBox_Popup) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
+
+}  // namespace
+
 bool InitDialogApplication(QApplication& app) {
-  if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(style);
+  if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
+    app.setStyle(new DialogStyle(fusion));
+  }
+  // No display name of its own: on X11 Qt appends one to every window title,
+  // and a window's title is exactly the text the window sets.
   app.setApplicationName(QStringLiteral("Quilvane"));
-  app.setApplicationDisplayName(QStringLiteral("Quilvane"));
   app.setWindowIcon(ApplicationIcon());
   QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
 

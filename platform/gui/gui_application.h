@@ -5,9 +5,10 @@ class QApplication;
 
 namespace platform {
 
-// Fusion style, the application name and icon, and Qt's zh_CN translations
-// (so Qt's own buttons read "确定"). Returns false when the translations
-// could not be loaded (Qt's texts then stay in English).
+// Fusion style (drop-down lists open below their control), the application
+// name and icon, and Qt's zh_CN translations (so Qt's own buttons read
+// "确定"). Returns false when the translations could not be loaded (Qt's
+// texts then stay in English).
 bool InitDialogApplication(QApplication& app);
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QString>
 #include <QThread>
 #include <chrono>
@@ -100,6 +101,51 @@ void SetPortMap(const std::string& map) {
 
 std::string ToUtf8(const platform::CString& text) {
   return QString::fromStdU16String(text).toStdString();
+}
+
+QString OwnApplicationDisplayName() {
+  const QString name = QCoreApplication::applicationName();
+  const QString probe = QStringLiteral("quilvane-display-name-probe");
+  QCoreApplication::setApplicationName(probe);
+  const QString shown = QGuiApplication::applicationDisplayName();
+  QCoreApplication::setApplicationName(name);
+  return shown == probe ? QString() : shown;
+}
+
+namespace {
+
+bool IsInk(const QImage& image, int x, int y, int backgroundX) {
+  const QColor pixel = image.pixelColor(x, y);
+  const QColor background = image.pixelColor(backgroundX, y);
+  const int distance = std::abs(pixel.red() - background.red()) +
+                       std::abs(pixel.green() - background.green()) +
+                       std::abs(pixel.blue() - background.blue());
+  return distance > 150;
+}
+
+bool ColumnHasInk(const QImage& image, const QRect& area, int x) {
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    if (IsInk(image, x, y, area.right())) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int FirstInkColumn(const QImage& image, const QRect& area) {
+  const QRect inside = area.intersected(image.rect());
+  for (int x = inside.left(); x < inside.right(); ++x) {
+    if (ColumnHasInk(image, inside, x)) return x;
+  }
+  return -1;
+}
+
+int LastInkColumn(const QImage& image, const QRect& area) {
+  const QRect inside = area.intersected(image.rect());
+  for (int x = inside.right() - 1; x >= inside.left(); --x) {
+    if (ColumnHasInk(image, inside, x)) return x;
+  }
+  return -1;
 }
 
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {

@@ -8,6 +8,9 @@
 #include "platform/gui/win_types.h"
 
 class QApplication;
+class QImage;
+class QRect;
+class QString;
 
 namespace qvtest {
 
@@ -54,6 +57,18 @@ class PseudoTerminal {
 void SetPortMap(const std::string& map);
 
 std::string ToUtf8(const platform::CString& text);
+
+// The application display name set of its own, which platforms such as X11
+// append to every window title; empty when none is set (the display name
+// then follows the application name).
+QString OwnApplicationDisplayName();
+
+// The first (or last) pixel column inside `area` of `image` that holds ink:
+// a pixel clearly unlike the background, which each pixel row takes from
+// its own pixel at the area's right edge (so gradients and highlighted
+// rows work). -1 when the area holds no ink.
+int FirstInkColumn(const QImage& image, const QRect& area);
+int LastInkColumn(const QImage& image, const QRect& area);
 
 // Runs the event loop until `done` holds or `timeoutMs` passed; says which.
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
