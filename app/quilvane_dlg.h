@@ -15,6 +15,7 @@
 #include "app/placeholder_page.h"
 #include "platform/com_ports.h"
 #include "platform/gui/dialog_layer.h"
+#include "send/tab1_diag.h"
 #include "serial/my_serial_port.h"
 
 // Set once the main window's controls are registered with its layout; the
@@ -34,10 +35,10 @@ class CQuilvaneDlg : public platform::CDialog {
   // the two timer ids.
   platform::HICON m_hIcon;
   platform::CTabCtrl m_tabPages;
-  app::CPlaceholderPage m_pageSingle;  // later: single-send page
-  app::CPlaceholderPage m_pageMulti;   // later: multi-send page
-  app::CPlaceholderPage m_pageDgus;    // later: DGUS page
-  app::CPlaceholderPage m_pageHelp;    // later: help page
+  CTab1Diag m_pageSingle;
+  app::CPlaceholderPage m_pageMulti;  // later: multi-send page
+  app::CPlaceholderPage m_pageDgus;   // later: DGUS page
+  app::CPlaceholderPage m_pageHelp;   // later: help page
   platform::CRect m_rcInitial;
   platform::CComboBox m_comboPort, m_comboBaud, m_comboDataBits, m_comboStopBits, m_comboParity;
   int m_bPortOpen = 0;
