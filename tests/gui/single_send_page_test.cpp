@@ -198,6 +198,36 @@ TEST_F(SingleSendPageTest, PrefixTakesTheClockFieldsAsTheyStand) {
   EXPECT_EQ(Arrived(expected.size()), expected);
 }
 
+// Templates whose expansion fills their buffer to the last byte: every pair
+// expands to its widest (the year's four digits, or a six-digit number).
+TEST_F(SingleSendPageTest, LongPrefixArrivesWhole) {
+  OpenPort();
+  dlg->KillTimer(res::IDT_CLOCK);
+  dlg->m_nYear = 2017;
+  TypeInto(IDC_EDIT_SENDTEXT, "m");
+  struct Case {
+    const char* name;
+    const char* pair;
+    int sendSeqBefore;
+    const char* expansion;
+  } const cases[] = {{"years", "%Y", 0, "2017"}, {"six-digit numbers", "%C", 99999, "100000"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QString tmpl;
+    std::string expected;
+    for (int i = 0; i < 1000; ++i) {
+      tmpl += c.pair;
+      expected += c.expansion;
+    }
+    tmpl += "!";
+    expected += "!m";
+    Page().m_nSendSeq = c.sendSeqBefore;
+    SetPrefix(tmpl);
+    Send();
+    EXPECT_EQ(Arrived(expected.size()), expected);
+  }
+}
+
 TEST_F(SingleSendPageTest, PrefixOffStillAdvancesTheNumber) {
   OpenPort();
   TypeInto(IDC_EDIT_SENDTEXT, "a");
