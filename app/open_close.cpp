@@ -3,6 +3,7 @@
 #include "app/port_settings.h"
 #include "app/quilvane_dlg.h"
 #include "res/resource_ids.h"
+#include "res/resource_ids_pages.h"
 
 using namespace platform;
 using namespace res;
@@ -38,8 +39,9 @@ void CQuilvaneDlg::OpenPort() {
   m_nRxCount = 0;
   EnablePortSettings(FALSE);
   m_editTxCount.SetWindowText(u"0");
+  m_pageSingle.m_nSentTotal = 0;
   m_pageMulti.m_nSentTotal = 0;
-  // later: single-send and DGUS pages (their running totals are reset here too).
+  // later: DGUS page (its running total is reset here too).
   m_editRxCount.SetWindowText(u"0");
 }
 
@@ -62,7 +64,17 @@ void CQuilvaneDlg::ClosePort() {
   GetDlgItem(IDC_BTN_OPEN)->SetWindowText(u"打开串口");
   m_editHint.SetWindowText(u"串口已经关闭");
   EnablePortSettings(TRUE);
-  // later: single-send page (its timed send stops here).
+  // Timed send stops with the port; the page's check box shows it cleared.
+  if (m_pageSingle.m_bAutoSend) {
+    m_pageSingle.m_bAutoSend = 0;
+    m_pageSingle.m_btnSend.EnableWindow(TRUE);
+    m_pageSingle.GetDlgItem(tab1::IDC_EDIT_PERIOD)->EnableWindow(TRUE);
+    if (m_nAutoSendTimerId != 0) {
+      KillTimer(static_cast<UINT_PTR>(m_nAutoSendTimerId));
+      m_nAutoSendTimerId = 0;
+    }
+    m_pageSingle.UpdateData(FALSE);
+  }
 }
 
 void CQuilvaneDlg::EnablePortSettings(BOOL enable) {

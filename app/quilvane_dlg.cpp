@@ -49,7 +49,6 @@ bool CQuilvaneDlg::OnMessage(const Message& msg, LRESULT& result) {
 CQuilvaneDlg::CQuilvaneDlg()
     : CDialog(kMainDialogTemplate),
       m_hIcon(ApplicationIcon()),
-      m_pageSingle(tab1::IDD_TAB1),
       m_pageDgus(tab3::IDD_TAB3),
       m_pageHelp(help::IDD_HELP) {}
 
@@ -182,7 +181,7 @@ void CQuilvaneDlg::OnTimer(UINT_PTR nIDEvent) {
     m_nMinute = now.minute;
     m_nSecond = now.second;
   } else if (nIDEvent == IDT_AUTOSEND) {
-    // later: single-send page (its send runs here).
+    m_pageSingle.OnBnClickedSend();
   } else {
     KillTimer(nIDEvent);
   }

@@ -17,6 +17,7 @@
 #include "layout/resize_layout.h"
 #include "platform/com_ports.h"
 #include "platform/gui/dialog_layer.h"
+#include "send/tab1_diag.h"
 #include "send/tab2_diag.h"
 #include "serial/my_serial_port.h"
 
@@ -38,7 +39,7 @@ class CQuilvaneDlg : public platform::CDialog {
   CResizeLayout m_layout;
   platform::HICON m_hIcon;
   platform::CTabCtrl m_tabPages;
-  app::CPlaceholderPage m_pageSingle;  // later: single-send page
+  CTab1Diag m_pageSingle;
   CTab2Diag m_pageMulti;
   app::CPlaceholderPage m_pageDgus;  // later: DGUS page
   app::CPlaceholderPage m_pageHelp;  // later: help page

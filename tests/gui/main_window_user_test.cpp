@@ -16,6 +16,7 @@
 #include "app/quilvane_dlg.h"
 #include "platform/gui/controls.h"
 #include "res/resource_ids.h"
+#include "res/resource_ids_pages.h"
 #include "tests/gui/gui_test_support.h"
 
 using namespace platform;
@@ -53,6 +54,15 @@ class MainWindowUserTest : public ::testing::Test {
   QWidget* Stop(int id) {
     if (id == IDC_TAB_PAGES) return static_cast<detail::TabControlWidget*>(Item(id))->Strip();
     return Item(id);
+  }
+  // The tab stops of the page shown (the single-send page), which follow the
+  // tab control, in their template's order.
+  void AppendPageStops(std::vector<QWidget*>& stops) {
+    using namespace res::tab1;
+    for (int id : {IDC_CHECK_HEXSEND, IDC_EDIT_SENDTEXT, IDC_CHECK_AUTOSEND, IDC_EDIT_PERIOD,
+                   IDC_BTN_SEND, IDC_CHECK_INSERT, IDC_EDIT_INSERT}) {
+      stops.push_back(dlg->m_pageSingle.GetDlgItem(id)->GetWidget());
+    }
   }
   // The focus after each of `count` presses of Tab.
   std::vector<QWidget*> Walk(int count) {
@@ -172,10 +182,11 @@ TEST_F(MainWindowUserTest, TabVisitsTheTemplateStopsInOrder) {
   EXPECT_EQ(QApplication::focusWidget(), Stop(IDC_BTN_OPEN)) << "the first tab stop";
   const int order[] = {IDC_EDIT_RECV,      IDC_CHECK_HEXDISP,  IDC_BTN_PAUSE,    IDC_BTN_CLEAR,
                        IDC_CHECK_LOG,      IDC_BTN_LOGSET,     IDC_COMBO_PORT,   IDC_COMBO_BAUD,
-                       IDC_COMBO_DATABITS, IDC_COMBO_STOPBITS, IDC_COMBO_PARITY, IDC_TAB_PAGES,
-                       IDC_BTN_OPEN};
+                       IDC_COMBO_DATABITS, IDC_COMBO_STOPBITS, IDC_COMBO_PARITY, IDC_TAB_PAGES};
   std::vector<QWidget*> expected;
   for (int id : order) expected.push_back(Stop(id));
+  AppendPageStops(expected);
+  expected.push_back(Stop(IDC_BTN_OPEN));
   const std::vector<QWidget*> seen = Walk(static_cast<int>(expected.size()));
   EXPECT_EQ(seen, expected);
   for (QWidget* w : seen) {
@@ -188,9 +199,11 @@ TEST_F(MainWindowUserTest, TabPassesOverTheCombosWhileThePortIsOpen) {
   ASSERT_EQ(dlg->m_bPortOpen, 1);
   Stop(IDC_BTN_OPEN)->setFocus(Qt::TabFocusReason);
   const int order[] = {IDC_EDIT_RECV, IDC_CHECK_HEXDISP, IDC_BTN_PAUSE, IDC_BTN_CLEAR,
-                       IDC_CHECK_LOG, IDC_BTN_LOGSET,    IDC_TAB_PAGES, IDC_BTN_OPEN};
+                       IDC_CHECK_LOG, IDC_BTN_LOGSET,    IDC_TAB_PAGES};
   std::vector<QWidget*> expected;
   for (int id : order) expected.push_back(Stop(id));
+  AppendPageStops(expected);
+  expected.push_back(Stop(IDC_BTN_OPEN));
   EXPECT_EQ(Walk(static_cast<int>(expected.size())), expected);
 }
 
