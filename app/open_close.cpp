@@ -38,7 +38,8 @@ void CQuilvaneDlg::OpenPort() {
   m_nRxCount = 0;
   EnablePortSettings(FALSE);
   m_editTxCount.SetWindowText(u"0");
-  // later: sending pages (their running totals m_nSentTotal are reset here).
+  // later: single-send and multi-send pages (their running totals are reset here).
+  m_pageDgus.m_nSentTotal = 0;
   m_editRxCount.SetWindowText(u"0");
 }
 

@@ -50,7 +50,6 @@ CQuilvaneDlg::CQuilvaneDlg()
       m_hIcon(ApplicationIcon()),
       m_pageSingle(tab1::IDD_TAB1),
       m_pageMulti(tab2::IDD_TAB2),
-      m_pageDgus(tab3::IDD_TAB3),
       m_pageHelp(help::IDD_HELP) {}
 
 void CQuilvaneDlg::DoDataExchange(CDataExchange* pDX) {

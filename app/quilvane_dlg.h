@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/placeholder_page.h"
+#include "dgus/tab3_diag.h"
 #include "platform/com_ports.h"
 #include "platform/gui/dialog_layer.h"
 #include "serial/my_serial_port.h"
@@ -36,7 +37,7 @@ class CQuilvaneDlg : public platform::CDialog {
   platform::CTabCtrl m_tabPages;
   app::CPlaceholderPage m_pageSingle;  // later: single-send page
   app::CPlaceholderPage m_pageMulti;   // later: multi-send page
-  app::CPlaceholderPage m_pageDgus;    // later: DGUS page
+  CTab3Diag m_pageDgus;                // DGUS page
   app::CPlaceholderPage m_pageHelp;    // later: help page
   platform::CRect m_rcInitial;
   platform::CComboBox m_comboPort, m_comboBaud, m_comboDataBits, m_comboStopBits, m_comboParity;
