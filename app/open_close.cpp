@@ -41,7 +41,7 @@ void CQuilvaneDlg::OpenPort() {
   m_editTxCount.SetWindowText(u"0");
   m_pageSingle.m_nSentTotal = 0;
   m_pageMulti.m_nSentTotal = 0;
-  // later: DGUS page (its running total is reset here too).
+  m_pageDgus.m_nSentTotal = 0;
   m_editRxCount.SetWindowText(u"0");
 }
 

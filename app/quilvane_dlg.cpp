@@ -47,10 +47,7 @@ bool CQuilvaneDlg::OnMessage(const Message& msg, LRESULT& result) {
 }
 
 CQuilvaneDlg::CQuilvaneDlg()
-    : CDialog(kMainDialogTemplate),
-      m_hIcon(ApplicationIcon()),
-      m_pageDgus(tab3::IDD_TAB3),
-      m_pageHelp(help::IDD_HELP) {}
+    : CDialog(kMainDialogTemplate), m_hIcon(ApplicationIcon()), m_pageHelp(help::IDD_HELP) {}
 
 void CQuilvaneDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/placeholder_page.h"
+#include "dgus/tab3_diag.h"
 #include "layout/resize_layout.h"
 #include "platform/com_ports.h"
 #include "platform/gui/dialog_layer.h"
@@ -41,7 +42,7 @@ class CQuilvaneDlg : public platform::CDialog {
   platform::CTabCtrl m_tabPages;
   CTab1Diag m_pageSingle;
   CTab2Diag m_pageMulti;
-  app::CPlaceholderPage m_pageDgus;  // later: DGUS page
+  CTab3Diag m_pageDgus;
   app::CPlaceholderPage m_pageHelp;  // later: help page
   platform::CRect m_rcInitial;
   platform::CComboBox m_comboPort, m_comboBaud, m_comboDataBits, m_comboStopBits, m_comboParity;
