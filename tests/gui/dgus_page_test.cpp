@@ -312,7 +312,7 @@ TEST_F(DgusPageTest, PortClosedEveryButtonPreviewsItsFrameThenRefuses) {
 
 // The sent counter shows the total of the page that sent last; this page
 // keeps its own total whatever another page wrote there meanwhile.
-// later: single-send page (a real send from it between two of this page's)
+// (Real sends from the other pages in between: sent_counter_test.cpp.)
 TEST_F(DgusPageTest, SentCounterShowsThisPagesOwnRunningTotal) {
   OpenPort();
   Type(IDC_EDIT_DGUS_HEAD, "5A A5");
