@@ -3,6 +3,7 @@
 // destruction.
 #include "app/quilvane_dlg.h"
 
+#include "app/about_dlg.h"
 #include "app/port_list.h"
 #include "platform/clock.h"
 #include "platform/com_ports.h"
@@ -50,8 +51,7 @@ CQuilvaneDlg::CQuilvaneDlg()
       m_hIcon(ApplicationIcon()),
       m_pageSingle(tab1::IDD_TAB1),
       m_pageMulti(tab2::IDD_TAB2),
-      m_pageDgus(tab3::IDD_TAB3),
-      m_pageHelp(help::IDD_HELP) {}
+      m_pageDgus(tab3::IDD_TAB3) {}
 
 void CQuilvaneDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
@@ -195,7 +195,8 @@ void CQuilvaneDlg::OnTimer(UINT_PTR nIDEvent) {
 
 void CQuilvaneDlg::OnSysCommand(UINT nID, LPARAM lParam) {
   if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
-    // later: About box (runs modally here).
+    CAboutDlg dlgAbout;
+    dlgAbout.DoModal();
     return;
   }
   CDialog::OnSysCommand(nID, lParam);

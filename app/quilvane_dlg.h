@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/help_diag.h"
 #include "app/placeholder_page.h"
 #include "platform/com_ports.h"
 #include "platform/gui/dialog_layer.h"
@@ -37,7 +38,7 @@ class CQuilvaneDlg : public platform::CDialog {
   app::CPlaceholderPage m_pageSingle;  // later: single-send page
   app::CPlaceholderPage m_pageMulti;   // later: multi-send page
   app::CPlaceholderPage m_pageDgus;    // later: DGUS page
-  app::CPlaceholderPage m_pageHelp;    // later: help page
+  CHelpDiag m_pageHelp;
   platform::CRect m_rcInitial;
   platform::CComboBox m_comboPort, m_comboBaud, m_comboDataBits, m_comboStopBits, m_comboParity;
   int m_bPortOpen = 0;
