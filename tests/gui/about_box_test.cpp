@@ -149,7 +149,7 @@ TEST_F(AboutBoxTest, SystemMenuOpensTheBoxWithItsVersionAndBuildLines) {
 
 // The stamp is compiled anew by every build: it cannot be older than the
 // build that linked this program by more than a build takes, nor newer.
-TEST_F(AboutBoxTest, BuildLineIsThatOfThisBuild) {
+TEST(AboutBoxBuildStamp, BuildLineIsThatOfThisBuild) {
   struct stat exe {};
   ASSERT_EQ(stat("/proc/self/exe", &exe), 0);
   const std::time_t stamp = ParseBuildStamp(app::BuildDate(), app::BuildTime());
