@@ -3,6 +3,7 @@
 // destruction.
 #include "app/quilvane_dlg.h"
 
+#include "app/about_dlg.h"
 #include "app/port_list.h"
 #include "layout/anchor_tables.h"
 #include "layout/dialog_layout.h"
@@ -46,8 +47,7 @@ bool CQuilvaneDlg::OnMessage(const Message& msg, LRESULT& result) {
   return DispatchThroughMap(this, kMessageMap, msg, result);
 }
 
-CQuilvaneDlg::CQuilvaneDlg()
-    : CDialog(kMainDialogTemplate), m_hIcon(ApplicationIcon()), m_pageHelp(help::IDD_HELP) {}
+CQuilvaneDlg::CQuilvaneDlg() : CDialog(kMainDialogTemplate), m_hIcon(ApplicationIcon()) {}
 
 void CQuilvaneDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
@@ -187,7 +187,8 @@ void CQuilvaneDlg::OnTimer(UINT_PTR nIDEvent) {
 
 void CQuilvaneDlg::OnSysCommand(UINT nID, LPARAM lParam) {
   if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
-    // later: About box (runs modally here).
+    CAboutDlg dlgAbout;
+    dlgAbout.DoModal();
     return;
   }
   CDialog::OnSysCommand(nID, lParam);

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/placeholder_page.h"
+#include "app/help_diag.h"
 #include "dgus/tab3_diag.h"
 #include "layout/resize_layout.h"
 #include "platform/com_ports.h"
@@ -43,7 +43,7 @@ class CQuilvaneDlg : public platform::CDialog {
   CTab1Diag m_pageSingle;
   CTab2Diag m_pageMulti;
   CTab3Diag m_pageDgus;
-  app::CPlaceholderPage m_pageHelp;  // later: help page
+  CHelpDiag m_pageHelp;
   platform::CRect m_rcInitial;
   platform::CComboBox m_comboPort, m_comboBaud, m_comboDataBits, m_comboStopBits, m_comboParity;
   int m_bPortOpen = 0;

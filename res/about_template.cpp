@@ -1,6 +1,7 @@
 // About box: version, rights notice, build line and the feedback address.
 // The version and build lines are rewritten when the box opens.
 #include "res/resource_ids_pages.h"
+#include "res/strings.h"
 #include "res/templates.h"
 
 namespace {
@@ -13,7 +14,7 @@ constexpr int kAppIcon = -1;
 constexpr ControlTemplate kControls[] = {
     {kAppIcon, ControlKind::Icon, u"", 14, 14, 20, 20},
     {IDC_ABOUT_VERSION, ControlKind::Static, u"Quilvane（岚雀串口），0.1 版", 42, 14, 114, 8},
-    {IDC_ABOUT_RIGHTS, ControlKind::Static, u"© 2026 Quilvane 开发组", 42, 26, 202, 8},
+    {IDC_ABOUT_RIGHTS, ControlKind::Static, res::kRightsNotice, 42, 26, 202, 8},
     {IDOK, ControlKind::DefPushButton, u"确定", 201, 91, 50, 14, kTabStop},
     {IDC_ABOUT_FEEDBACK, ControlKind::Static, u"请大家协助完善软件，反馈信息请发到邮箱 qv@qvn.org",
      16, 86, 176, 11},

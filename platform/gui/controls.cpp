@@ -288,6 +288,10 @@ QWidget* CreateControl(QWidget* parent, const ControlTemplate& c, const DialogUn
     edit->setFrame(!(c.style & kNoBorder));
   } else if (auto* area = qobject_cast<QPlainTextEdit*>(widget)) {
     area->setReadOnly(c.style & kReadOnly);
+    // A read-only edit still has a caret: the keyboard moves it and selects.
+    if (c.style & kReadOnly) {
+      area->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    }
     if (c.style & kNoBorder) area->setFrameShape(QFrame::NoFrame);
   }
   widget->setEnabled(!(c.style & kDisabled));

@@ -187,6 +187,12 @@ int CEdit::GetLineCount() const {
   return std::max(lines, 1);
 }
 
+void CEdit::ShowVScrollBarWhenNeeded() {
+  if (QPlainTextEdit* area = AsTextArea(GetWidget())) {
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  }
+}
+
 int CComboBox::GetCurSel() const {
   auto* combo = qobject_cast<QComboBox*>(GetWidget());
   return combo != nullptr ? combo->currentIndex() : -1;

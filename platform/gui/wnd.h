@@ -74,6 +74,9 @@ class CEdit : public CWnd {
   void ScrollCaret();  // brings the caret into view
   void ReplaceSel(const CString& text, BOOL canUndo = FALSE);
   int GetLineCount() const;  // wrapped lines counted; an empty edit has 1
+  // A multi-line edit made without a scroll bar shows a vertical one while
+  // its text is taller than the edit, and none otherwise.
+  void ShowVScrollBarWhenNeeded();
 };
 
 class CComboBox : public CWnd {

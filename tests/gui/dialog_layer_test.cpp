@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -347,6 +348,68 @@ TEST_F(DialogLayerTest, MinimumTrackingSizeLimitsTheWindow) {
   // The minimum is for the window with its frame.
   QWidget* w = dlg.GetWidget();
   EXPECT_EQ(w->minimumSize() + (w->frameGeometry().size() - w->size()), QSize(300, 200));
+}
+
+// A read-only text made without a scroll bar, as the help page's is.
+const ControlTemplate kReaderControls[] = {
+    {IDC_TEXT, ControlKind::Edit, u"", 5, 5, 120, 40,
+     kMultiLine | kReadOnly | kAutoVScroll | kWordWrap | kTabStop},
+};
+const DialogTemplate kReaderTemplate = {302, 130, 50, 9, u"", kDlgPopup, kReaderControls};
+
+TEST(DialogLayerEdit, ScrollBarShowsOnlyWhileTheTextOverflows) {
+  qvtest::App();
+  CDialog reader(kReaderTemplate);
+  ASSERT_TRUE(reader.Create());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(reader.GetWidget()));
+  auto* edit = static_cast<CEdit*>(reader.GetDlgItem(IDC_TEXT));
+  QScrollBar* bar = Widget<QPlainTextEdit>(reader, IDC_TEXT)->verticalScrollBar();
+  CString tall;
+  for (int i = 0; i < 40; ++i) tall += u"第" + FormatDecimal(i) + u"行\r\n";
+
+  edit->SetWindowText(tall);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(bar->isVisible()) << "made without a scroll bar, it shows none";
+
+  edit->ShowVScrollBarWhenNeeded();
+  struct Step {
+    const char* name;
+    CString text;
+    bool barShown;
+  } const steps[] = {
+      {"overflowing", tall, true}, {"short", u"一行", false}, {"tall again", tall, true}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    edit->SetWindowText(step.text);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->isVisible(), step.barShown);
+    EXPECT_EQ(bar->maximum() > 0, step.barShown);
+  }
+  reader.DestroyWindow();
+}
+
+TEST(DialogLayerEdit, ReadOnlyEditKeepsAKeyboardCaret) {
+  qvtest::App();
+  CDialog reader(kReaderTemplate);
+  ASSERT_TRUE(reader.Create());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(reader.GetWidget()));
+  auto* edit = static_cast<CEdit*>(reader.GetDlgItem(IDC_TEXT));
+  auto* area = Widget<QPlainTextEdit>(reader, IDC_TEXT);
+  CString tall;
+  for (int i = 0; i < 40; ++i) tall += u"第" + FormatDecimal(i) + u"行\r\n";
+  edit->SetWindowText(tall);
+  area->setFocus();
+
+  QTest::keyClicks(area, "x");
+  QTest::keyClick(area, Qt::Key_Return);
+  EXPECT_EQ(edit->GetWindowText(), tall) << "read-only";
+  QTest::keyClick(area, Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(area->textCursor().position(), area->document()->characterCount() - 1);
+  EXPECT_EQ(area->verticalScrollBar()->value(), area->verticalScrollBar()->maximum())
+      << "the caret at the end brings the end into view";
+  QTest::keyClick(area, Qt::Key_Up, Qt::ShiftModifier);
+  EXPECT_EQ(area->textCursor().selectedText(), QString::fromUtf8("第39行") + QChar(0x2029));
+  reader.DestroyWindow();
 }
 
 TEST(DialogLayerUnits, DialogUnitsRoundLikeMulDiv) {
