@@ -132,10 +132,11 @@ BOOL CQuilvaneDlg::OnInitDialog() {
   m_editRxCount.SetWindowText(u"0");
   m_nLogLineSeq = 0;
 
-  // Show, centre, and keep the opening rectangle.
+  // Show, centre, and keep the opening rectangle: the client area's, since on
+  // Linux the window manager, not the window, owns the frame around it.
   ShowWindow(SW_SHOWNORMAL);
   CenterWindow();
-  GetWindowRect(&m_rcInitial);
+  GetClientRect(&m_rcInitial);
   return TRUE;
 }
 

@@ -495,10 +495,9 @@ void CDialog::ApplyMinTrackSize() {
   if (widget == nullptr || !widget->isWindow()) return;
   MINMAXINFO info{};
   Dispatch({WM_GETMINMAXINFO, 0, 0, reinterpret_cast<LPARAM>(&info)});
-  // The minimum is for the window with its frame; Qt's is for the client area.
-  const QSize frame = widget->frameGeometry().size() - widget->size();
-  const QSize minimum(std::max(info.ptMinTrackSize.x - frame.width(), 0),
-                      std::max(info.ptMinTrackSize.y - frame.height(), 0));
+  // The window manager owns the frame, whose size is not known when the
+  // window opens: the minimum tracking size is the client area's.
+  const QSize minimum(std::max(info.ptMinTrackSize.x, 0), std::max(info.ptMinTrackSize.y, 0));
   if (widget->minimumSize() != minimum && (m_template.style & kDlgSizable)) {
     widget->setMinimumSize(minimum);
   }

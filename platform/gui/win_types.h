@@ -27,6 +27,7 @@ inline CString FormatDecimal(long long value) {
   return CString(digits.begin(), digits.end());
 }
 
+// Sizes here are of the client area: on Linux the window manager owns the frame.
 struct MINMAXINFO {
   CPoint ptReserved, ptMaxSize, ptMaxPosition, ptMinTrackSize, ptMaxTrackSize;
 };

@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QResizeEvent>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -15,6 +17,20 @@
 namespace platform {
 
 namespace {
+
+// Moves and sizes a widget. Qt holds back the resize event of a hidden
+// widget until it is shown; window code expects its size handler to run at
+// once (a hidden page lays out its controls when the main window moves it),
+// so the event is sent now.
+void SetGeometryNow(QWidget* widget, int x, int y, int width, int height) {
+  const QSize old = widget->size();
+  widget->setGeometry(x, y, std::max(width, 0), std::max(height, 0));
+  if (!widget->isVisible() && widget->testAttribute(Qt::WA_PendingResizeEvent)) {
+    widget->setAttribute(Qt::WA_PendingResizeEvent, false);
+    QResizeEvent event(widget->size(), old);
+    QCoreApplication::sendEvent(widget, &event);
+  }
+}
 
 QPlainTextEdit* AsTextArea(QWidget* widget) {
   return qobject_cast<QPlainTextEdit*>(widget);
@@ -110,7 +126,7 @@ void CWnd::ScreenToClient(CRect* rect) const {
 
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint) {
   if (m_pWidget == nullptr) return;
-  m_pWidget->setGeometry(x, y, std::max(width, 0), std::max(height, 0));
+  SetGeometryNow(m_pWidget, x, y, width, height);
   if (repaint) m_pWidget->update();
 }
 
@@ -120,7 +136,7 @@ void CWnd::MoveWindow(const CRect& rect, BOOL repaint) {
 
 BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT) {
   if (m_pWidget == nullptr) return FALSE;
-  m_pWidget->setGeometry(x, y, std::max(cx, 0), std::max(cy, 0));
+  SetGeometryNow(m_pWidget, x, y, cx, cy);
   return TRUE;
 }
 
