@@ -345,9 +345,8 @@ TEST_F(DialogLayerTest, MinimumTrackingSizeLimitsTheWindow) {
   dlg.GetWidget()->resize(dlg.GetWidget()->size());
   QTest::qWait(1);
   dlg.GetWidget()->resize(310, 210);
-  // The minimum is for the window with its frame.
-  QWidget* w = dlg.GetWidget();
-  EXPECT_EQ(w->minimumSize() + (w->frameGeometry().size() - w->size()), QSize(300, 200));
+  // The minimum is the client area's: the window manager owns the frame.
+  EXPECT_EQ(dlg.GetWidget()->minimumSize(), QSize(300, 200));
 }
 
 // A read-only text made without a scroll bar, as the help page's is.

@@ -95,9 +95,10 @@ TEST_F(MainWindowTest, FirstStartShowsTheDefaults) {
   EXPECT_EQ(dlg->m_nClockTimerId, static_cast<int>(IDT_CLOCK));
   EXPECT_TRUE(dlg->IsTimerRunning(IDT_CLOCK));
   EXPECT_EQ(g_bPagesReady, 1);
-  CRect window;
-  dlg->GetWindowRect(&window);
-  EXPECT_EQ(dlg->m_rcInitial, window);
+  // The opening rectangle is the client area's (the window manager owns the frame).
+  CRect client;
+  dlg->GetClientRect(&client);
+  EXPECT_EQ(dlg->m_rcInitial, client);
   // The system menu offers the About item.
   const auto& items = dlg->GetSystemMenu(FALSE)->Items();
   ASSERT_FALSE(items.empty());
