@@ -1,6 +1,8 @@
 #include "platform/gui/file_dialog.h"
 
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include "platform/gui/dialog.h"
@@ -8,8 +10,23 @@
 namespace platform {
 
 namespace {
+
 FileDialogHook g_hook;
+
+// The dialog lists names by the Windows reading of the chosen filter's
+// patterns, each time a filter is chosen (Qt's own reading of "*.*" would
+// hide every name without a dot).
+void ListNamesAsWindowsDoes(QFileDialog& dialog) {
+  auto* model = dialog.findChild<QFileSystemModel*>();
+  if (model == nullptr) return;
+  const auto apply = [model](const QString& filter) {
+    model->setNameFilters(WindowsNamePatterns(filter));
+  };
+  QObject::connect(&dialog, &QFileDialog::filterSelected, model, apply);
+  apply(dialog.selectedNameFilter());
 }
+
+}  // namespace
 
 void SetFileDialogHook(FileDialogHook hook) {
   g_hook = std::move(hook);
@@ -31,11 +48,25 @@ QString ToQtFileFilter(const CString& filter) {
   return filters.join(QStringLiteral(";;"));
 }
 
+QStringList WindowsNamePatterns(const QString& qtFilter) {
+  // The patterns stand in the last parentheses, as Qt reads them.
+  static const QRegularExpression kPatterns(QStringLiteral("\\(([^()]*)\\)\\s*$"));
+  const QRegularExpressionMatch match = kPatterns.match(qtFilter);
+  QStringList patterns =
+      (match.hasMatch() ? match.captured(1) : qtFilter)
+          .split(QRegularExpression(QStringLiteral("[\\s;]+")), Qt::SkipEmptyParts);
+  for (QString& pattern : patterns) {
+    if (pattern == QStringLiteral("*.*")) pattern = QStringLiteral("*");
+  }
+  return patterns;
+}
+
 CFileDialog::CFileDialog(BOOL bOpenFileDialog, const CString& defaultExt, const CString& fileName,
-                         DWORD, const CString& filter, CWnd* pParentWnd)
+                         DWORD flags, const CString& filter, CWnd* pParentWnd)
     : m_bOpenFileDialog(bOpenFileDialog),
       m_strDefaultExt(defaultExt),
       m_strFileName(fileName),
+      m_dwFlags(flags),
       m_strFilter(filter),
       m_pParentWnd(pParentWnd) {}
 
@@ -50,10 +81,15 @@ INT_PTR CFileDialog::DoModal() {
   QFileDialog dialog(owner != nullptr ? owner->GetWidget() : nullptr);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(m_bOpenFileDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-  dialog.setFileMode(m_bOpenFileDialog ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  const bool mustExist = m_bOpenFileDialog && (m_dwFlags & OFN_FILEMUSTEXIST);
+  dialog.setFileMode(mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  if (!m_strTitle.empty()) dialog.setWindowTitle(QString::fromStdU16String(m_strTitle));
   dialog.setDefaultSuffix(QString::fromStdU16String(m_strDefaultExt));
   const QString filters = ToQtFileFilter(m_strFilter);
-  if (!filters.isEmpty()) dialog.setNameFilters(filters.split(QStringLiteral(";;")));
+  if (!filters.isEmpty()) {
+    dialog.setNameFilters(filters.split(QStringLiteral(";;")));
+    ListNamesAsWindowsDoes(dialog);
+  }
   if (!m_strFileName.empty()) dialog.selectFile(QString::fromStdU16String(m_strFileName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return IDCANCEL;
   m_strPathName = dialog.selectedFiles().first().toStdU16String();
