@@ -4,6 +4,7 @@
 #include <QFileSystemModel>
 #include <QRegularExpression>
 #include <QStringList>
+#include <vector>
 
 #include "platform/gui/dialog.h"
 
@@ -13,14 +14,42 @@ namespace {
 
 FileDialogHook g_hook;
 
-// The dialog lists names by the Windows reading of the chosen filter's
-// patterns, each time a filter is chosen (Qt's own reading of "*.*" would
-// hide every name without a dot).
-void ListNamesAsWindowsDoes(QFileDialog& dialog) {
+// One pair of a "desc|pattern|...||" filter, with its text as Qt shows it.
+struct FilterPair {
+  QString qtFilter;  // "desc (patterns)"
+  QString patterns;  // "*.txt;*.log"
+};
+
+std::vector<FilterPair> FilterPairs(const CString& filter) {
+  const QStringList parts = QString::fromStdU16String(filter).split(QLatin1Char('|'));
+  std::vector<FilterPair> pairs;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    const QString& description = parts[i];
+    if (description.isEmpty()) break;
+    QString shown = parts[i + 1];
+    shown.replace(QLatin1Char(';'), QLatin1Char(' '));
+    // Qt reads the patterns from the parentheses of the description.
+    pairs.push_back({description.contains(QLatin1Char('('))
+                         ? description
+                         : description + QStringLiteral(" (") + shown + QLatin1Char(')'),
+                     parts[i + 1]});
+  }
+  return pairs;
+}
+
+// The dialog lists the names that the chosen filter's own patterns match as
+// Windows matches them, each time a filter is chosen (Qt's reading of "*.*"
+// would hide every name without a dot).
+void ListNamesAsWindowsDoes(QFileDialog& dialog, const std::vector<FilterPair>& pairs) {
   auto* model = dialog.findChild<QFileSystemModel*>();
   if (model == nullptr) return;
-  const auto apply = [model](const QString& filter) {
-    model->setNameFilters(WindowsNamePatterns(filter));
+  const auto apply = [model, pairs](const QString& qtFilter) {
+    // The dialog shows and reports each filter with its blanks simplified.
+    for (const FilterPair& pair : pairs) {
+      if (pair.qtFilter.simplified() == qtFilter.simplified()) {
+        model->setNameFilters(WindowsNamePatterns(pair.patterns));
+      }
+    }
   };
   QObject::connect(&dialog, &QFileDialog::filterSelected, model, apply);
   apply(dialog.selectedNameFilter());
@@ -33,32 +62,18 @@ void SetFileDialogHook(FileDialogHook hook) {
 }
 
 QString ToQtFileFilter(const CString& filter) {
-  const QStringList parts = QString::fromStdU16String(filter).split(QLatin1Char('|'));
   QStringList filters;
-  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    const QString& description = parts[i];
-    if (description.isEmpty()) break;
-    QString patterns = parts[i + 1];
-    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-    // Qt reads the patterns from the parentheses of the description.
-    filters << (description.contains(QLatin1Char('('))
-                    ? description
-                    : description + QStringLiteral(" (") + patterns + QLatin1Char(')'));
-  }
+  for (const FilterPair& pair : FilterPairs(filter)) filters << pair.qtFilter;
   return filters.join(QStringLiteral(";;"));
 }
 
-QStringList WindowsNamePatterns(const QString& qtFilter) {
-  // The patterns stand in the last parentheses, as Qt reads them.
-  static const QRegularExpression kPatterns(QStringLiteral("\\(([^()]*)\\)\\s*$"));
-  const QRegularExpressionMatch match = kPatterns.match(qtFilter);
-  QStringList patterns =
-      (match.hasMatch() ? match.captured(1) : qtFilter)
-          .split(QRegularExpression(QStringLiteral("[\\s;]+")), Qt::SkipEmptyParts);
-  for (QString& pattern : patterns) {
+QStringList WindowsNamePatterns(const QString& patterns) {
+  QStringList names =
+      patterns.split(QRegularExpression(QStringLiteral("[\\s;]+")), Qt::SkipEmptyParts);
+  for (QString& pattern : names) {
     if (pattern == QStringLiteral("*.*")) pattern = QStringLiteral("*");
   }
-  return patterns;
+  return names;
 }
 
 CFileDialog::CFileDialog(BOOL bOpenFileDialog, const CString& defaultExt, const CString& fileName,
@@ -85,10 +100,12 @@ INT_PTR CFileDialog::DoModal() {
   dialog.setFileMode(mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   if (!m_strTitle.empty()) dialog.setWindowTitle(QString::fromStdU16String(m_strTitle));
   dialog.setDefaultSuffix(QString::fromStdU16String(m_strDefaultExt));
-  const QString filters = ToQtFileFilter(m_strFilter);
-  if (!filters.isEmpty()) {
-    dialog.setNameFilters(filters.split(QStringLiteral(";;")));
-    ListNamesAsWindowsDoes(dialog);
+  const std::vector<FilterPair> pairs = FilterPairs(m_strFilter);
+  if (!pairs.empty()) {
+    QStringList filters;
+    for (const FilterPair& pair : pairs) filters << pair.qtFilter;
+    dialog.setNameFilters(filters);
+    ListNamesAsWindowsDoes(dialog, pairs);
   }
   if (!m_strFileName.empty()) dialog.selectFile(QString::fromStdU16String(m_strFileName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return IDCANCEL;

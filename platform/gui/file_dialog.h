@@ -51,9 +51,10 @@ class CFileDialog {
 // "desc|pattern|...||" as Qt's "desc (pattern);;..." filter list.
 QString ToQtFileFilter(const CString& filter);
 
-// The name patterns of one Qt filter ("desc (p1 p2)"), matched as Windows
-// matches them: "*.*" stands for every name, also one without a dot.
-QStringList WindowsNamePatterns(const QString& qtFilter);
+// The patterns of one filter pair ("*.log;*.txt") as the dialog matches
+// names with them, the Windows way: "*.*" stands for every name, also one
+// without a dot.
+QStringList WindowsNamePatterns(const QString& patterns);
 
 // Tests: when set, DoModal asks the hook instead of showing a dialog; a path
 // means OK with that file, nothing means Cancel.

@@ -26,18 +26,17 @@ constexpr char16_t kLogFilter[] = u"文本文件(*.txt)|*.txt| 所有文件(*.*)
 
 TEST(FileDialogPatterns, StarDotStarStandsForEveryName) {
   struct Case {
-    const char* filter;
-    QStringList patterns;
+    const char* patterns;
+    QStringList names;
   } const cases[] = {
-      {" 所有文件(*.*)", {"*"}},
-      {"文本文件(*.txt)", {"*.txt"}},
-      {"日志 (*.log *.txt)", {"*.log", "*.txt"}},
-      {"a (b) (*.c)", {"*.c"}},
       {"*.*", {"*"}},
+      {"*.txt", {"*.txt"}},
+      {"*.log;*.txt", {"*.log", "*.txt"}},
+      {" *.c ; *.* ", {"*.c", "*"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.filter);
-    EXPECT_EQ(WindowsNamePatterns(QString::fromUtf8(c.filter)), c.patterns);
+    SCOPED_TRACE(c.patterns);
+    EXPECT_EQ(WindowsNamePatterns(QString::fromUtf8(c.patterns)), c.names);
   }
 }
 
@@ -128,6 +127,20 @@ TEST_F(FileDialogTest, FileMustExistRefusesANewName) {
   EXPECT_EQ(browse.DoModal(), IDCANCEL);
   EXPECT_TRUE(warned);
   EXPECT_TRUE(stillOpen);
+}
+
+TEST_F(FileDialogTest, PatternsComeFromThePairNotFromTheDescription) {
+  std::string listed;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(dir);
+    listed = ListedOnce(dialog, dir, "data.bin");
+    dialog->reject();
+  });
+  CFileDialog browse(TRUE, u"", u"", 0, u"数据(*.dat)|*.bin||");
+  EXPECT_EQ(browse.DoModal(), IDCANCEL);
+  EXPECT_EQ(listed, "data.bin");
 }
 
 }  // namespace
