@@ -50,8 +50,7 @@ void CQuilvaneDlg::ClosePort() {
     KillTimer(static_cast<UINT_PTR>(m_nClockTimerId));
     m_nClockTimerId = 0;
   }
-  // later: receive log (closes the log file here).
-  m_bLogging = 0;
+  if (m_bLogging) CloseLogFile();
   auto* logCheck = static_cast<CButton*>(GetDlgItem(IDC_CHECK_LOG));
   if (logCheck->GetCheck() == 1) logCheck->SetCheck(0);
   if (m_bPaused) {

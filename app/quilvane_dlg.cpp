@@ -40,6 +40,8 @@ const MessageMapEntry<CQuilvaneDlg> CQuilvaneDlg::kMessageMap[] = {
     {BN_CLICKED, IDC_BTN_PAUSE, &CQuilvaneDlg::OnBnClickedPause},
     {WM_DESTROY, 0, &CQuilvaneDlg::OnDestroy},
     {BN_CLICKED, IDC_BTN_CLEAR, &CQuilvaneDlg::OnBnClickedClear},
+    {BN_CLICKED, IDC_BTN_LOGSET, &CQuilvaneDlg::OnBnClickedLogSet},
+    {BN_CLICKED, IDC_CHECK_LOG, &CQuilvaneDlg::OnBnClickedLog},
     {WM_TIMER, 0, &CQuilvaneDlg::OnTimer},
 };
 
@@ -205,8 +207,7 @@ void CQuilvaneDlg::OnDestroy() {
     KillTimer(static_cast<UINT_PTR>(m_nAutoSendTimerId));
     m_nAutoSendTimerId = 0;
   }
-  // later: receive log (closes the log file here).
-  m_bLogging = 0;
+  if (m_bLogging) CloseLogFile();
   if (m_bPaused) {
     m_serial.ResumeThreads();
     m_bPaused = 0;

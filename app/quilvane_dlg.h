@@ -9,15 +9,21 @@
 //   app/open_close.cpp            the open/close button
 //   receive/receive_display.cpp   the receive display: WM_COMM_RXDATA, pause, clear
 //   layout/main_window_size.cpp   the size handler (controls and pages) and the minimum size
+//   receive/receive_log.cpp       the receive log: its settings, on/off, the log step
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/help_diag.h"
 #include "dgus/tab3_diag.h"
 #include "layout/resize_layout.h"
 #include "platform/com_ports.h"
+#include "platform/file.h"
 #include "platform/gui/dialog_layer.h"
+#include "receive/log_diag.h"
+#include "receive/log_header.h"
+#include "receive/log_writer.h"
 #include "send/tab1_diag.h"
 #include "send/tab2_diag.h"
 #include "serial/my_serial_port.h"
@@ -57,11 +63,14 @@ class CQuilvaneDlg : public platform::CDialog {
   int m_bPaused = 0;
   int m_nRxCount = 0;
   platform::CEdit m_editRxCount;
-  // The log settings dialog and the log file come with the receive log.
+  CLogDiag m_logDialog;
+  platform::CFile m_logFile;
+  // What goes into m_logFile and when it reaches the disk.
+  receive::ReceiveLogWriter m_logWriter{m_logFile};
   int m_bLogging = 0;
   platform::CString m_strLogHeader;
   platform::CString m_strLogFileName;
-  char m_szLogHeaderAnsi[256] = {};
+  char m_szLogHeaderAnsi[receive::kLogHeaderAnsiSize] = {};
   int m_nClockTimerId = 0;
   std::string m_strIniPath;  // a file path: bytes, as the file system takes them
   int m_nYear = 0, m_nMonth = 0, m_nDay = 0, m_nHour = 0, m_nMinute = 0, m_nSecond = 0;
@@ -88,6 +97,8 @@ class CQuilvaneDlg : public platform::CDialog {
   void OnBnClickedPause();
   void OnDestroy();
   void OnBnClickedClear();
+  void OnBnClickedLogSet();
+  void OnBnClickedLog();
   void OnTimer(platform::UINT_PTR nIDEvent);
 
   void ListSerialPortsInHint();
@@ -97,6 +108,14 @@ class CQuilvaneDlg : public platform::CDialog {
   void OpenPort();
   void ClosePort();
   void EnablePortSettings(platform::BOOL enable);
+  // The log step: a batch of received bytes, in the order they arrived.
+  // False when the log could not be written.
+  bool LogReceivedBytes(std::string_view bytes);
+  // Logging stops: the file is synced and closed. A log that could not be
+  // written whole is reported once the running handler has returned.
+  void CloseLogFile();
+  // After a failed write: logging stops as unchecking stops it.
+  void StopLoggingAfterWriteFailure();
 
   static const platform::MessageMapEntry<CQuilvaneDlg> kMessageMap[];
 };

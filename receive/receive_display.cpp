@@ -2,6 +2,7 @@
 // receive display, that is the WM_COMM_RXDATA handler, pause and clear.
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 #include "app/quilvane_dlg.h"
 #include "receive/rx_text.h"
@@ -21,14 +22,17 @@ LRESULT CQuilvaneDlg::OnCommRxData(WPARAM, LPARAM) {
   // The check box cannot change during the batch: both run on this thread.
   const bool hexDisplay = static_cast<CButton*>(GetDlgItem(IDC_CHECK_HEXDISP))->GetCheck() == 1;
   CString batch;
+  std::string received;  // the batch's bytes, for the receive log
+  bool logWritten = true;
   {
     std::lock_guard<std::mutex> lock(m_serial.m_rxMutex);
     std::uint8_t b = 0;
     while (m_serial.m_rxRing.Pop(b)) {
       ++m_nRxCount;
-      // The receive log is offered each byte here.
+      received.push_back(static_cast<char>(b));
       receive::AppendDisplayByte(b, hexDisplay, batch);
     }
+    logWritten = LogReceivedBytes(received);
   }
   // The batch's text in one append, at the very end of the text.
   if (!batch.empty()) {
@@ -38,6 +42,8 @@ LRESULT CQuilvaneDlg::OnCommRxData(WPARAM, LPARAM) {
   }
   if (recv->GetLineCount() > kMaxReceiveLines) recv->SetWindowText(u"");
   m_editRxCount.SetWindowText(FormatDecimal(m_nRxCount));
+  // Never while the receive lock is held.
+  if (!logWritten) StopLoggingAfterWriteFailure();
   return 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The file dialog for choosing a file to open or to save, and a hook for tests.
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -10,6 +11,12 @@ namespace platform {
 
 class CWnd;
 
+// Flags of the file dialog. An open dialog accepts the name of a file that
+// does not exist yet unless OFN_FILEMUSTEXIST is given.
+inline constexpr DWORD OFN_OVERWRITEPROMPT = 0x0002;  // a save dialog asks before replacing
+inline constexpr DWORD OFN_HIDEREADONLY = 0x0004;
+inline constexpr DWORD OFN_FILEMUSTEXIST = 0x1000;
+
 class CFileDialog {
  public:
   // `filter`: pairs "description|pattern|", ending with "|", e.g.
@@ -17,24 +24,37 @@ class CFileDialog {
   CFileDialog(BOOL bOpenFileDialog, const CString& defaultExt = {}, const CString& fileName = {},
               DWORD flags = 0, const CString& filter = {}, CWnd* pParentWnd = nullptr);
 
+  // The dialog's caption; without one the dialog names itself.
+  void SetTitle(const CString& title) { m_strTitle = title; }
+
   INT_PTR DoModal();  // IDOK with a chosen file, else IDCANCEL
   CString GetPathName() const { return m_strPathName; }
 
   BOOL IsOpenDialog() const { return m_bOpenFileDialog; }
+  const CString& DefaultExt() const { return m_strDefaultExt; }
   const CString& InitialFileName() const { return m_strFileName; }
+  DWORD Flags() const { return m_dwFlags; }
   const CString& Filter() const { return m_strFilter; }
+  const CString& Title() const { return m_strTitle; }
 
  private:
   BOOL m_bOpenFileDialog;
   CString m_strDefaultExt;
   CString m_strFileName;
+  DWORD m_dwFlags;
   CString m_strFilter;
+  CString m_strTitle;
   CWnd* m_pParentWnd;
   CString m_strPathName;
 };
 
 // "desc|pattern|...||" as Qt's "desc (pattern);;..." filter list.
 QString ToQtFileFilter(const CString& filter);
+
+// The patterns of one filter pair ("*.log;*.txt") as the dialog matches
+// names with them, the Windows way: "*.*" stands for every name, also one
+// without a dot.
+QStringList WindowsNamePatterns(const QString& patterns);
 
 // Tests: when set, DoModal asks the hook instead of showing a dialog; a path
 // means OK with that file, nothing means Cancel.

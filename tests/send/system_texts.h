@@ -59,6 +59,7 @@ inline constexpr std::u16string_view kSystemTexts[] = {
     u"关于 Quilvane(&A)...",
     u"关于 Quilvane（岚雀串口）",
     u"关闭串口",
+    u"写日志文件失败，已停止记录",
     u"切屏",
     u"切换到第几屏",
     u"创建日志文件不成功",

@@ -1,0 +1,92 @@
+// Part of the main window class (CQuilvaneDlg, see app/quilvane_dlg.h): the
+// receive log, that is its settings button, its on/off check box and the log
+// step of the receive handler.
+#include "app/quilvane_dlg.h"
+#include "platform/codepage.h"
+#include "platform/profile.h"
+#include "res/resource_ids.h"
+#include "send/ansi_text.h"
+
+using namespace platform;
+using namespace res;
+
+namespace {
+
+constexpr int kClockPeriodMs = 1000;
+constexpr char16_t kLogSection[] = u"LOGCONFIG";
+constexpr char16_t kWriteFailed[] = u"写日志文件失败，已停止记录";
+
+}  // namespace
+
+void CQuilvaneDlg::OnBnClickedLogSet() {
+  if (m_logDialog.DoModal() != IDOK) return;
+  m_strLogHeader = m_logDialog.m_strHeadAppend;
+  receive::StoreLogHeaderAnsi(send::ToAnsi(m_strLogHeader), m_szLogHeaderAnsi);
+  m_strLogFileName = m_logDialog.m_strFileName;
+  WriteProfileString(kLogSection, u"LOGHEADAPPEND", m_strLogHeader, m_strIniPath);
+  WriteProfileString(kLogSection, u"LOGFILENAME", m_strLogFileName, m_strIniPath);
+}
+
+void CQuilvaneDlg::OnBnClickedLog() {
+  auto* logCheck = static_cast<CButton*>(GetDlgItem(IDC_CHECK_LOG));
+  if (m_bPortOpen == 0) {
+    AfxMessageBox(u"请先打开串口");
+    logCheck->SetCheck(0);
+    return;
+  }
+  if (logCheck->GetCheck() == 1) {
+    if (m_strLogFileName.empty()) {
+      AfxMessageBox(u"请指定日志文件名");
+      logCheck->SetCheck(0);
+      return;
+    }
+    if (!m_logFile.OpenForWriting(EncodeUtf8(m_strLogFileName))) {
+      AfxMessageBox(u"创建日志文件不成功");
+      logCheck->SetCheck(0);
+      return;
+    }
+    m_editHint.SetWindowText(u"创建日志文件成功,正在记录. " + m_strLogFileName);
+    m_bLogging = 1;
+    m_nClockTimerId = static_cast<int>(SetTimer(IDT_CLOCK, kClockPeriodMs));
+    // The clock may have stood still since the port was last closed: read it
+    // now, as a tick would, so that the first headers carry the time.
+    SendMessage(WM_TIMER, IDT_CLOCK);
+    receive::g_bLogWaitNewline = 1;
+    m_nLogLineSeq = 0;
+    m_logWriter.Begin();
+    return;
+  }
+  if (m_nClockTimerId != 0) {
+    KillTimer(static_cast<UINT_PTR>(m_nClockTimerId));
+    m_nClockTimerId = 0;
+  }
+  if (m_bLogging) {
+    CloseLogFile();
+    m_editHint.SetWindowText(u"取消了日志记录.");
+  }
+}
+
+bool CQuilvaneDlg::LogReceivedBytes(std::string_view bytes) {
+  if (m_bLogging == 0) return true;
+  const send::ClockValues clock{m_nYear, m_nMonth, m_nDay, m_nHour, m_nMinute, m_nSecond};
+  return m_logWriter.WriteBatch(bytes, m_szLogHeaderAnsi, clock, m_nLogLineSeq);
+}
+
+void CQuilvaneDlg::CloseLogFile() {
+  m_bLogging = 0;
+  const bool synced = m_logWriter.Finish();
+  const bool closed = m_logFile.Close();
+  // Not from inside the receive handler: the reader thread waits for it to
+  // return. A window being destroyed drops the task.
+  if (!synced || !closed) PostTask([] { AfxMessageBox(kWriteFailed); });
+}
+
+void CQuilvaneDlg::StopLoggingAfterWriteFailure() {
+  if (m_nClockTimerId != 0) {
+    KillTimer(static_cast<UINT_PTR>(m_nClockTimerId));
+    m_nClockTimerId = 0;
+  }
+  CloseLogFile();
+  static_cast<CButton*>(GetDlgItem(IDC_CHECK_LOG))->SetCheck(0);
+  m_editHint.SetWindowText(u"取消了日志记录.");
+}

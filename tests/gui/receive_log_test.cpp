@@ -1,0 +1,478 @@
+// The receive log through the real main window and its settings dialog, with
+// a pseudo-terminal as COM1 and real log files: what the file holds, starting
+// and stopping, the refusals, the settings keys, and a failing file.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+#include "app/quilvane_dlg.h"
+#include "platform/profile.h"
+#include "res/resource_ids.h"
+#include "res/resource_ids_pages.h"
+#include "tests/gui/gui_test_support.h"
+
+using namespace platform;
+using namespace res;
+namespace log_ids = res::log_dlg;
+
+namespace {
+
+std::vector<SerialPortEntry> MappedPortsOnly() {
+  return ListSerialPorts("/nonexistent-sysfs-tty", std::getenv("QUILVANE_PORTS"));
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+// True while this process has `path` open.
+bool IsOpenHere(const std::string& path) {
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(fd.path(), error) == path) return true;
+  }
+  return false;
+}
+
+void ClickButton(const CDialog& dialog, int id) {
+  QTest::mouseClick(qobject_cast<QAbstractButton*>(dialog.GetDlgItem(id)->GetWidget()),
+                    Qt::LeftButton);
+}
+
+// The file dialog answers with `path`, or is cancelled.
+void ChooseInFileDialog(std::optional<CString> path) {
+  SetFileDialogHook([path](const CFileDialog&) { return path; });
+}
+
+class ReceiveLogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qvtest::App();
+    CQuilvaneDlg::s_pfnListPorts = &MappedPortsOnly;
+    qvtest::SetPortMap("COM1=" + device.SlavePath());
+    char pattern[] = "/tmp/qv-log-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    CreateWindow();
+  }
+  void TearDown() override {
+    SetModalDialogHook(nullptr);
+    SetFileDialogHook(nullptr);
+    DestroyWindow();
+    qvtest::SetPortMap("");
+    std::filesystem::remove_all(dir);
+  }
+
+  void CreateWindow() {
+    dlg = std::make_unique<CQuilvaneDlg>();
+    AfxSetMainWnd(dlg.get());
+    ASSERT_TRUE(dlg->Create());
+    dlg->m_strIniPath = IniPath();
+  }
+  void DestroyWindow() {
+    if (!dlg) return;
+    dlg->DestroyWindow();
+    AfxSetMainWnd(nullptr);
+    dlg.reset();
+  }
+  std::string IniPath() const { return dir + "/Quilvan.ini"; }
+  std::string PathOf(const std::string& name) const { return dir + "/" + name; }
+
+  template <class W>
+  W* Widget(int id) {
+    return qobject_cast<W*>(dlg->GetDlgItem(id)->GetWidget());
+  }
+  void Click(int id) { QTest::mouseClick(Widget<QAbstractButton>(id), Qt::LeftButton); }
+  CString Text(int id) { return dlg->GetDlgItem(id)->GetWindowText(); }
+  bool LogChecked() { return Widget<QCheckBox>(IDC_CHECK_LOG)->isChecked(); }
+
+  void Open() {
+    Click(IDC_BTN_OPEN);
+    ASSERT_EQ(dlg->m_bPortOpen, 1);
+  }
+
+  // Runs the log settings dialog with `inDialog` acting in it.
+  void RunLogSettings(const std::function<void(CDialog&)>& inDialog) {
+    SetModalDialogHook([&](CDialog& dialog) { inDialog(dialog); });
+    Click(IDC_BTN_LOGSET);
+    SetModalDialogHook(nullptr);
+    SetFileDialogHook(nullptr);
+  }
+  static void Browse(CDialog& dialog, const std::string& path) {
+    ChooseInFileDialog(QString::fromStdString(path).toStdU16String());
+    ClickButton(dialog, log_ids::IDC_BTN_LOGBROWSE);
+  }
+  static void TypeHeader(CDialog& dialog, const QString& header) {
+    auto* edit =
+        qobject_cast<QLineEdit*>(dialog.GetDlgItem(log_ids::IDC_EDIT_LOGHEAD)->GetWidget());
+    edit->clear();
+    // Key by key, each with its character (QTest::keyClicks knows ASCII only).
+    for (const QChar ch : header) {
+      QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+  }
+  // Chooses the log file and the header in the settings dialog, with OK.
+  void ConfigureLog(const std::string& path, const QString& header) {
+    RunLogSettings([&](CDialog& dialog) {
+      Browse(dialog, path);
+      TypeHeader(dialog, header);
+      ClickButton(dialog, log_ids::IDOK);
+    });
+  }
+  void StartLogging() {
+    Click(IDC_CHECK_LOG);
+    ASSERT_EQ(dlg->m_bLogging, 1);
+    ASSERT_TRUE(LogChecked());
+  }
+  void StopLogging() {
+    Click(IDC_CHECK_LOG);
+    ASSERT_EQ(dlg->m_bLogging, 0);
+  }
+  // The clock stands at 2017-03-05 09:04:07 and no longer ticks.
+  void FixClock() {
+    dlg->KillTimer(IDT_CLOCK);
+    dlg->m_nYear = 2017;
+    dlg->m_nMonth = 3;
+    dlg->m_nDay = 5;
+    dlg->m_nHour = 9;
+    dlg->m_nMinute = 4;
+    dlg->m_nSecond = 7;
+  }
+  // Sends `bytes` from the device and waits until the window has taken them.
+  void Send(const std::string& bytes) {
+    const long expected = dlg->m_nRxCount + static_cast<long>(bytes.size());
+    device.Write(bytes);
+    ASSERT_TRUE(qvtest::WaitUntil([&] {
+      return Text(IDC_EDIT_RXCOUNT) == FormatDecimal(expected);
+    })) << "counter shows "
+        << qvtest::ToUtf8(Text(IDC_EDIT_RXCOUNT));
+  }
+
+  qvtest::PseudoTerminal device;
+  qvtest::MessageBoxRecorder boxes;
+  std::string dir;
+  std::unique_ptr<CQuilvaneDlg> dlg;
+};
+
+TEST_F(ReceiveLogTest, FileHoldsTheRawBytesFromTheFirstLineFeedWithHeaders) {
+  const std::string date = "2017-03-05 09:04:07 ";
+  struct Case {
+    const char* name;
+    QString header;
+    bool hexDisplay;
+    std::string beforeStart;  // received before logging starts
+    int lineSeq;              // set after the start; -1 leaves it
+    std::string bytes;
+    std::string expected;
+  } const cases[] = {
+      {"date header", "%Y-%M-%D %h:%m:%s ", false, "", -1, "x\nab\r\ncd\r\n",
+       "\n" + date + "ab\r\n" + date + "cd\r\n" + date},
+      {"started in the middle of a line", "[%C]", false, "abc", -1, "def\nghi\r\n",
+       "\n[00000001]ghi\r\n[00000002]"},
+      {"line number wraps after 99999999", "[%C]", false, "", 99999998, "\na\nb\n",
+       "\n[99999999]a\n[00000000]b\n[00000001]"},
+      {"two line numbers per header", "%C%C", false, "", -1, "\nx\n",
+       "\n0000000100000002x\n0000000300000004"},
+      {"empty header", "", false, "", -1, "skip\nraw\r\n", "\nraw\r\n"},
+      {"bytes of every value, text display", "|", false, "", -1,
+       std::string("\n\0\x7F\x80\xC4\xE3\xFF\n", 8),
+       std::string("\n|\0\x7F\x80\xC4\xE3\xFF\n|", 10)},
+      {"bytes of every value, hex display", "|", true, "", -1,
+       std::string("\n\0\x7F\x80\xC4\xE3\xFF\n", 8),
+       std::string("\n|\0\x7F\x80\xC4\xE3\xFF\n|", 10)},
+  };
+  Open();
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = PathOf("case" + std::to_string(++n) + ".log");
+    ConfigureLog(path, c.header);
+    Widget<QCheckBox>(IDC_CHECK_HEXDISP)->setChecked(c.hexDisplay);
+    Send(c.beforeStart);
+    StartLogging();
+    FixClock();
+    if (c.lineSeq >= 0) dlg->m_nLogLineSeq = c.lineSeq;
+    Send(c.bytes);
+    StopLogging();
+    EXPECT_EQ(ReadFile(path), c.expected);
+  }
+  EXPECT_TRUE(boxes.Texts().empty());
+}
+
+TEST_F(ReceiveLogTest, StartAndStopRestartTheClockAndTellTheUser) {
+  const std::string path = PathOf("run.log");
+  ConfigureLog(path, "[%C]%Y ");
+  // Closing the port stopped the clock; its fields went stale.
+  Open();
+  Click(IDC_BTN_OPEN);
+  Open();
+  ASSERT_FALSE(dlg->IsTimerRunning(IDT_CLOCK));
+  dlg->m_nYear = 1999;
+  dlg->m_nLogLineSeq = 41;
+
+  StartLogging();
+  EXPECT_EQ(qvtest::ToUtf8(Text(IDC_EDIT_HINT)), "创建日志文件成功,正在记录. " + path);
+  EXPECT_TRUE(dlg->IsTimerRunning(IDT_CLOCK));
+  EXPECT_EQ(dlg->m_nClockTimerId, static_cast<int>(IDT_CLOCK));
+  EXPECT_EQ(dlg->m_nLogLineSeq, 0);
+  EXPECT_GE(dlg->m_nYear, 2024) << "the clock is read when logging starts";
+  EXPECT_TRUE(IsOpenHere(path));
+  Send("\na\n");
+  const std::string year = std::to_string(dlg->m_nYear);
+  EXPECT_EQ(ReadFile(path), "\n[00000001]" + year + " a\n[00000002]" + year + " ");
+
+  StopLogging();
+  EXPECT_FALSE(LogChecked());
+  EXPECT_EQ(qvtest::ToUtf8(Text(IDC_EDIT_HINT)), "取消了日志记录.");
+  EXPECT_FALSE(dlg->IsTimerRunning(IDT_CLOCK));
+  EXPECT_EQ(dlg->m_nClockTimerId, 0);
+  EXPECT_FALSE(IsOpenHere(path));
+  const std::string logged = ReadFile(path);
+  Send("b\n");
+  EXPECT_EQ(ReadFile(path), logged);
+  EXPECT_TRUE(boxes.Texts().empty());
+}
+
+TEST_F(ReceiveLogTest, RefusalsClearTheCheckBox) {
+  struct Case {
+    const char* name;
+    bool portOpen;
+    std::string fileName;  // chosen in the settings dialog; "" chooses none
+    const char* message;
+  } const cases[] = {
+      {"port closed", false, PathOf("a.log"), "请先打开串口"},
+      {"no file name", true, "", "请指定日志文件名"},
+      {"file cannot be created", true, PathOf("missing/a.log"), "创建日志文件不成功"},
+      {"file is a folder", true, dir, "创建日志文件不成功"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DestroyWindow();
+    CreateWindow();
+    boxes.Clear();
+    if (!c.fileName.empty()) ConfigureLog(c.fileName, "");
+    if (c.portOpen) Open();
+    const CString hint = Text(IDC_EDIT_HINT);
+    Click(IDC_CHECK_LOG);
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_EQ(qvtest::ToUtf8(boxes.Texts()[0]), c.message);
+    EXPECT_FALSE(LogChecked());
+    EXPECT_EQ(dlg->m_bLogging, 0);
+    EXPECT_EQ(Text(IDC_EDIT_HINT), hint);
+  }
+}
+
+TEST_F(ReceiveLogTest, EveryStartEmptiesAnExistingFile) {
+  const std::string path = PathOf("old.log");
+  std::ofstream(path) << "an earlier log\n";
+  ConfigureLog(path, "");
+  Open();
+  StartLogging();
+  EXPECT_EQ(ReadFile(path), "");
+  Send("\nfirst run");
+  StopLogging();
+  EXPECT_EQ(ReadFile(path), "\nfirst run");
+  StartLogging();
+  EXPECT_EQ(ReadFile(path), "");
+  Send("waits\nsecond run");
+  StopLogging();
+  EXPECT_EQ(ReadFile(path), "\nsecond run");
+}
+
+TEST_F(ReceiveLogTest, ClosingThePortStopsTheLog) {
+  const std::string path = PathOf("port.log");
+  ConfigureLog(path, "#");
+  Open();
+  StartLogging();
+  Send("\na\n");
+  Click(IDC_BTN_OPEN);
+  EXPECT_EQ(dlg->m_bPortOpen, 0);
+  EXPECT_EQ(dlg->m_bLogging, 0);
+  EXPECT_FALSE(LogChecked());
+  EXPECT_FALSE(dlg->IsTimerRunning(IDT_CLOCK));
+  EXPECT_FALSE(IsOpenHere(path));
+  Open();
+  Send("b\n");
+  EXPECT_EQ(ReadFile(path), "\n#a\n#");
+}
+
+TEST_F(ReceiveLogTest, DestroyingTheWindowClosesTheLog) {
+  const std::string path = PathOf("destroy.log");
+  ConfigureLog(path, "#");
+  Open();
+  StartLogging();
+  Send("\nlast line\n");
+  DestroyWindow();
+  EXPECT_FALSE(IsOpenHere(path));
+  EXPECT_EQ(ReadFile(path), "\n#last line\n#");
+}
+
+TEST_F(ReceiveLogTest, HeaderChangedWhileLoggingTakesEffectInTheSameFile) {
+  const std::string path = PathOf("first.log");
+  const std::string other = PathOf("second.log");
+  ConfigureLog(path, "[A]");
+  Open();
+  StartLogging();
+  Send("\nx\n");
+  ConfigureLog(other, "[B]");
+  Send("y\n");
+  EXPECT_EQ(ReadFile(path), "\n[A]x\n[A]y\n[B]");
+  EXPECT_FALSE(std::filesystem::exists(other));
+  EXPECT_EQ(dlg->m_bLogging, 1);
+}
+
+TEST_F(ReceiveLogTest, SettingsKeysAreWrittenAtOkOnly) {
+  const std::string path = PathOf("日志.txt");
+  const CString header = u"时间%h:%m ";
+  for (const int button : {log_ids::IDCANCEL, log_ids::IDOK}) {
+    RunLogSettings([&](CDialog& dialog) {
+      Browse(dialog, path);
+      TypeHeader(dialog, QString::fromStdU16String(header));
+      ClickButton(dialog, button);
+    });
+    if (button == log_ids::IDOK) break;
+    // Cancel: nothing changes, nothing is written.
+    EXPECT_FALSE(std::filesystem::exists(IniPath()));
+    EXPECT_EQ(dlg->m_strLogFileName, u"");
+    EXPECT_EQ(dlg->m_strLogHeader, u"");
+    EXPECT_STREQ(dlg->m_szLogHeaderAnsi, "");
+  }
+  const CString pathText = QString::fromStdString(path).toStdU16String();
+  EXPECT_EQ(dlg->m_strLogFileName, pathText);
+  EXPECT_EQ(dlg->m_strLogHeader, header);
+  EXPECT_STREQ(dlg->m_szLogHeaderAnsi, "\xCA\xB1\xBC\xE4%h:%m ");
+  EXPECT_EQ(GetProfileString(u"LOGCONFIG", u"LOGHEADAPPEND", u"-", 260, IniPath()), u"时间%h:%m");
+  EXPECT_EQ(GetProfileString(u"LOGCONFIG", u"LOGFILENAME", u"-", 260, IniPath()), pathText);
+  const std::string ini = ReadFile(IniPath());
+  EXPECT_LT(ini.find("LOGHEADAPPEND"), ini.find("LOGFILENAME")) << ini;
+}
+
+TEST_F(ReceiveLogTest, DialogKeepsWhatABrowsePutThereAfterCancel) {
+  const std::string path = PathOf("kept.log");
+  RunLogSettings([&](CDialog& dialog) {
+    TypeHeader(dialog, "typed first ");
+    Browse(dialog, path);
+    // The browse wrote the members back: the typed header is still there.
+    EXPECT_EQ(dialog.GetDlgItemText(log_ids::IDC_EDIT_LOGHEAD), u"typed first ");
+    EXPECT_EQ(qvtest::ToUtf8(dialog.GetDlgItemText(log_ids::IDC_EDIT_LOGFILE)), path);
+    ClickButton(dialog, log_ids::IDCANCEL);
+  });
+  EXPECT_EQ(dlg->m_strLogFileName, u"");
+
+  RunLogSettings([&](CDialog& dialog) {
+    EXPECT_EQ(qvtest::ToUtf8(dialog.GetDlgItemText(log_ids::IDC_EDIT_LOGFILE)), path);
+    EXPECT_EQ(dialog.GetDlgItemText(log_ids::IDC_EDIT_LOGHEAD), u"typed first ");
+    ChooseInFileDialog(std::nullopt);  // a cancelled browse changes nothing
+    ClickButton(dialog, log_ids::IDC_BTN_LOGBROWSE);
+    EXPECT_EQ(qvtest::ToUtf8(dialog.GetDlgItemText(log_ids::IDC_EDIT_LOGFILE)), path);
+    ClickButton(dialog, log_ids::IDOK);
+  });
+  EXPECT_EQ(qvtest::ToUtf8(dlg->m_strLogFileName), path);
+  EXPECT_EQ(dlg->m_strLogHeader, u"typed first ");
+}
+
+TEST_F(ReceiveLogTest, SettingsDialogAndItsBrowse) {
+  bool browsed = false;
+  RunLogSettings([&](CDialog& dialog) {
+    EXPECT_EQ(qvtest::ToUtf8(dialog.GetWindowText()), "日志对话框－仅记录字符形式，不记录16进制");
+    EXPECT_TRUE(
+        dialog.GetDlgItem(log_ids::IDC_EDIT_LOGFILE)->GetWidget()->property("readOnly").toBool());
+    SetFileDialogHook([&](const CFileDialog& d) -> std::optional<CString> {
+      browsed = true;
+      EXPECT_TRUE(d.IsOpenDialog());
+      EXPECT_EQ(d.DefaultExt(), u"");
+      EXPECT_EQ(d.InitialFileName(), u"");
+      EXPECT_EQ(d.Flags(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT);
+      EXPECT_EQ(d.Filter(), u"文本文件(*.txt)|*.txt| 所有文件(*.*)|*.*||");
+      EXPECT_EQ(qvtest::ToUtf8(d.Title()), "选择打开文件");
+      return std::nullopt;
+    });
+    ClickButton(dialog, log_ids::IDC_BTN_LOGBROWSE);
+    ClickButton(dialog, log_ids::IDCANCEL);
+  });
+  EXPECT_TRUE(browsed);
+}
+
+TEST_F(ReceiveLogTest, LongTemplatesStayWithinTheirBuffers) {
+  std::string numbers;  // the headers' line numbers 1 to 127
+  for (int i = 1; i <= 127; ++i) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%08d", i);
+    numbers += digits;
+  }
+  std::string characters;  // 127 times the GBK bytes of 你
+  for (int i = 0; i < 127; ++i) characters += "\xC4\xE3";
+  struct Case {
+    const char* name;
+    QString header;
+    size_t storedBytes;
+    std::string firstHeader;
+  } const cases[] = {
+      {"200 line numbers", QString("%C").repeated(200), 255, numbers},
+      {"130 double-byte characters", QString::fromUtf8("你").repeated(130), 254, characters},
+  };
+  Open();
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = PathOf("long" + std::to_string(++n) + ".log");
+    RunLogSettings([&](CDialog& dialog) {
+      Browse(dialog, path);
+      dialog.SetDlgItemText(log_ids::IDC_EDIT_LOGHEAD, c.header.toStdU16String());
+      ClickButton(dialog, log_ids::IDOK);
+    });
+    EXPECT_EQ(std::strlen(dlg->m_szLogHeaderAnsi), c.storedBytes);
+    EXPECT_EQ(GetProfileString(u"LOGCONFIG", u"LOGHEADAPPEND", u"", 1024, IniPath()),
+              c.header.toStdU16String())
+        << "the settings file keeps the whole template";
+    StartLogging();
+    Send("\n");
+    StopLogging();
+    EXPECT_EQ(ReadFile(path), "\n" + c.firstHeader);
+  }
+}
+
+TEST_F(ReceiveLogTest, FailedWriteStopsLoggingAndTellsOnceOutsideTheLock) {
+  std::vector<std::string> texts;
+  std::vector<bool> lockFree;
+  SetMessageBoxHook([&](const CString& text, UINT) {
+    texts.push_back(qvtest::ToUtf8(text));
+    std::unique_lock<std::mutex> lock(dlg->m_serial.m_rxMutex, std::try_to_lock);
+    lockFree.push_back(lock.owns_lock());
+    return IDOK;
+  });
+  ConfigureLog("/dev/full", "[%C]");
+  Open();
+  StartLogging();
+  Send("\na\nb\n");
+  ASSERT_TRUE(qvtest::WaitUntil([&] { return !texts.empty(); }));
+  EXPECT_EQ(texts, std::vector<std::string>{"写日志文件失败，已停止记录"});
+  EXPECT_EQ(lockFree, std::vector<bool>{true});
+  EXPECT_EQ(dlg->m_bLogging, 0);
+  EXPECT_FALSE(LogChecked());
+  EXPECT_EQ(qvtest::ToUtf8(Text(IDC_EDIT_HINT)), "取消了日志记录.");
+  EXPECT_FALSE(dlg->IsTimerRunning(IDT_CLOCK));
+  EXPECT_FALSE(IsOpenHere("/dev/full"));
+  // The receive display went on, and nothing more is reported.
+  Send("c\nd\n");
+  QTest::qWait(100);
+  EXPECT_EQ(texts.size(), 1u);
+  EXPECT_EQ(Text(IDC_EDIT_RECV), u"\r\na\r\nb\r\nc\r\nd\r\n");
+  SetMessageBoxHook(nullptr);
+}
+
+}  // namespace
