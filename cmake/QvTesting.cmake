@@ -15,8 +15,15 @@ function(qv_add_test name)
   set(env "QT_QPA_PLATFORM=offscreen")
   if(QV_SANITIZE STREQUAL "thread")
     list(APPEND env "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1")
+  elseif(QV_SANITIZE MATCHES "address")
+    list(APPEND env "ASAN_OPTIONS=halt_on_error=1:detect_stack_use_after_return=1"
+         "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
+         "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
   endif()
+  # The variables reach each test through `env` in front of its command: the
+  # discovery script would split a list-valued ENVIRONMENT property.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;${env}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE POST_BUILD
-    PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+    PROPERTIES TIMEOUT 300)
 endfunction()

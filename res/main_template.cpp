@@ -20,16 +20,19 @@ struct ItemTexts {
   std::array<std::u16string_view, N> views;
 };
 
+// The texts are made in place: a view into a short string points into the
+// string object itself, so the strings must never move after the views are taken.
 template <std::size_t N, class MakeText>
 const std::array<std::u16string_view, N>& MakeItems(MakeText makeText) {
-  static const ItemTexts<N> items = [&] {
-    ItemTexts<N> made;
+  static ItemTexts<N> items;
+  static const bool made = [&] {
     for (std::size_t i = 0; i < N; ++i) {
-      made.texts[i] = makeText(i);
-      made.views[i] = made.texts[i];
+      items.texts[i] = makeText(i);
+      items.views[i] = items.texts[i];
     }
-    return made;
+    return true;
   }();
+  (void)made;
   return items.views;
 }
 

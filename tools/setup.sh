@@ -2,8 +2,11 @@
 # Installs what the build needs (only what is missing), then configures and
 # builds the program and its tests incrementally in build/.
 # Usage: tools/setup.sh [--test]
-#   --test: warnings are errors in build/, and build-tsan/ is built as well
-#           (the engine, platform and pure-rule tests under ThreadSanitizer).
+#   --test: warnings are errors in build/, and two more builds are made:
+#           build-tsan/ (gcc, ThreadSanitizer, no GUI: the engine, platform and
+#           pure-rule tests) and build-asan/ (clang, AddressSanitizer and
+#           UndefinedBehaviorSanitizer, every test including the GUI ones, and
+#           the libFuzzer targets).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -11,9 +14,14 @@ packages=(
   cmake g++ make
   qt6-base-dev qt6-translations-l10n   # Qt 6 Widgets and Qt's own Chinese texts
   libgtest-dev                         # GoogleTest
-  clang-format                         # the format check of the test command
   fonts-wqy-microhei                   # a CJK font: the window's texts are Chinese
 )
+if [ "${1:-}" = "--test" ]; then
+  packages+=(
+    clang-format                       # the format check
+    clang-14 libclang-rt-14-dev        # the sanitizer and fuzzing build (libFuzzer)
+  )
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -37,4 +45,8 @@ if [ "${1:-}" = "--test" ]; then
   cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQV_WITH_GUI=OFF -DQV_SANITIZE=thread -DQV_WERROR=ON >/dev/null
   cmake --build "$root/build-tsan" -j "$jobs"
+  CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$root/build-asan" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_SANITIZE=address,undefined -DQV_FUZZ=ON \
+    -DQV_WERROR=ON >/dev/null
+  cmake --build "$root/build-asan" -j "$jobs"
 fi

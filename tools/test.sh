@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets everything up, builds (warnings are errors), checks the format of every
-# source file, and runs every test headless: the whole suite, then the engine,
-# platform and pure-rule tests again under ThreadSanitizer.
+# source file, and runs every test headless: the whole suite; the whole suite
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, with the fuzz
+# targets for a bounded time each; and the engine, platform and pure-rule
+# tests under ThreadSanitizer.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/tools/setup.sh" --test
@@ -11,6 +13,8 @@ echo "== format check =="
 cmake --build "$root/build" --target format-check || status=1
 echo "== tests =="
 ctest --test-dir "$root/build" -j 2 --output-on-failure || status=1
+echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer, and fuzzing =="
+ctest --test-dir "$root/build-asan" -j 2 --output-on-failure || status=1
 echo "== tests under ThreadSanitizer =="
 ctest --test-dir "$root/build-tsan" -j 2 --output-on-failure || status=1
 exit $status

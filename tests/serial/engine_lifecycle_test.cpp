@@ -197,6 +197,9 @@ TEST(EngineConstruction, ReportsEachWakeObjectThatCannotBeMadeAndStillWorks) {
   const auto savedHook = CMySerialPort::s_showMessage;
   CMySerialPort::s_showMessage = RecordMessage;
   std::unique_ptr<CMySerialPort> engine;
+  // A sanitizer's runtime needs descriptors of its own the first time it
+  // checks a type at a call site; one engine made beforehand lets it.
+  { CMySerialPort warmUp; }
   {
     NoFreeDescriptors limit;
     ASSERT_TRUE(limit.Ok());
