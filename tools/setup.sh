@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
 # Installs what the build needs (only what is missing), then configures and
 # builds the program and its tests incrementally in build/.
-# Usage: tools/setup.sh [--test]
+# Usage: tools/setup.sh [--test | --virtual-display]
 #   --test: warnings are errors in build/, and build-tsan/ is built as well
 #           (the engine, platform and pure-rule tests under ThreadSanitizer).
+#   --virtual-display: also what runs the program where no display is: Xvfb,
+#           and xwd with netpbm to save a picture of the display as PNG.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 packages=(
   cmake g++ make
   qt6-base-dev qt6-translations-l10n   # Qt 6 Widgets and Qt's own Chinese texts
+  qt6-qpa-plugins                      # Qt's X11 (xcb) platform: the window on a desktop
   libgtest-dev                         # GoogleTest
   clang-format                         # the format check of the test command
   fonts-wqy-microhei                   # a CJK font: the window's texts are Chinese
 )
+if [ "${1:-}" = "--virtual-display" ]; then
+  packages+=(xvfb x11-apps netpbm)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
