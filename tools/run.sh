@@ -59,6 +59,8 @@ if [ ! -s "$work/display" ]; then
   exit 1
 fi
 export DISPLAY=":$(head -n1 "$work/display")"
+# Qt asks for a private runtime folder, which a bare session may not have.
+export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$work}"
 seconds=4
 echo "run: no display here, so Quilvane runs ${seconds} s on a virtual one ($DISPLAY)"
 QT_QPA_PLATFORM=xcb "$program" "$@" &
