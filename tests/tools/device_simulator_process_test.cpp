@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "tools/device_simulator/talker_device.h"
 
@@ -37,14 +38,20 @@ class ProgramSide {
   void Write(const std::string& bytes) const {
     ASSERT_EQ(write(m_fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
-  // Reads until `count` bytes came or 3 s passed.
+  // Writes what the line takes now; how much that was.
+  size_t WriteSome(std::string_view bytes) const {
+    if (bytes.empty()) return 0;
+    const ssize_t n = write(m_fd, bytes.data(), bytes.size());
+    return n > 0 ? static_cast<size_t>(n) : 0;
+  }
+  // Reads until at least `count` bytes came or 3 s passed.
   std::string Read(size_t count) const {
     std::string got;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
       pollfd p{m_fd, POLLIN, 0};
       if (poll(&p, 1, 50) <= 0) continue;
-      char buffer[256];
+      char buffer[4096];
       const ssize_t n = read(m_fd, buffer, sizeof buffer);
       if (n > 0) got.append(buffer, static_cast<size_t>(n));
     }
@@ -65,6 +72,29 @@ TEST(DeviceSimulatorProcessTest, EchoSendsBackEveryByteUnchanged) {
   const std::string sent = "a\r\nb\x03\x7f\xC4\xE3\xBA\xC3\x00z"s;
   port.Write(sent);
   EXPECT_EQ(port.Read(sent.size()), sent);
+}
+
+// More than the pty and the simulator hold at once: the echo holds back
+// rather than dropping bytes while the program is slow to read.
+TEST(DeviceSimulatorProcessTest, EchoReturnsALongStreamWhole) {
+  DeviceSimulatorProcess sim(kProgram, "echo");
+  ASSERT_TRUE(sim.Running());
+  ProgramSide port(sim.SlavePath());
+  ASSERT_TRUE(port.Ok());
+  std::string sent(256 * 1024, '\0');
+  for (size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>(i * 7 + i / 251);
+  // Everything is written before anything is read, as far as the line takes it.
+  const size_t first = port.WriteSome(sent);
+  EXPECT_LT(first, sent.size());
+  std::string got;
+  size_t written = first;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (got.size() < sent.size() && std::chrono::steady_clock::now() < deadline) {
+    written += port.WriteSome(std::string_view(sent).substr(written));
+    got += port.Read(1);
+  }
+  EXPECT_EQ(got.size(), sent.size());
+  EXPECT_TRUE(got == sent) << "the echo changed or lost bytes";
 }
 
 TEST(DeviceSimulatorProcessTest, TalkerSendsNumberedLinesFromTheFirstOn) {

@@ -47,8 +47,9 @@ const Mode kModes[] = {
 
 // How often the parent is looked at while nothing else happens.
 constexpr int kParentCheckMs = 200;
-// Bytes kept for a program that does not read: beyond it new output is
-// dropped, as a device's output is lost while nobody listens.
+// Bytes kept for a program that does not read. Beyond it the talker's new
+// lines are dropped, as a device's output is lost while nobody listens, and
+// answering devices read no more until the program takes their answers.
 constexpr size_t kMaxUnsent = 4096;
 
 volatile sig_atomic_t g_stopSignal = 0;
@@ -112,7 +113,9 @@ void Run(DeviceBehaviour& device, int master, pid_t parent, sigset_t waitMask) {
   while (g_stopSignal == 0 && getppid() == parent) {
     int64_t wait = kParentCheckMs;
     if (period > 0) wait = std::clamp<int64_t>(nextTick - NowMs(), 0, kParentCheckMs);
-    pollfd fd{master, static_cast<short>(POLLIN | (unsent.empty() ? 0 : POLLOUT)), 0};
+    const bool canTake = unsent.size() < kMaxUnsent;
+    pollfd fd{master, static_cast<short>((canTake ? POLLIN : 0) | (unsent.empty() ? 0 : POLLOUT)),
+              0};
     const timespec timeout{0, static_cast<long>(wait) * 1000000L};
     const int ready = ppoll(&fd, 1, &timeout, &waitMask);
     if (ready < 0 && errno != EINTR) {
