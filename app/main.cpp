@@ -3,6 +3,7 @@
 
 #include "app/quilvane_app.h"
 #include "platform/gui/gui_application.h"
+#include "platform/gui/termination_signals.h"
 
 namespace {
 CQuilvaneApp theApp;
@@ -11,6 +12,7 @@ CQuilvaneApp theApp;
 int main(int argc, char* argv[]) {
   QApplication qtApp(argc, argv);
   platform::InitDialogApplication(qtApp);
+  platform::CloseWindowsOnTerminationSignals();
   theApp.InitInstance();
   return 0;
 }

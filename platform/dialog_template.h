@@ -51,6 +51,13 @@ struct ControlTemplate {
   std::span<const std::u16string_view> items = {};  // initial combo items
 };
 
+// A control named by another control's caption, where the rule that finds a
+// label beside a control does not (see control_labels.h).
+struct LabelFor {
+  int labelId;
+  int controlId;
+};
+
 struct DialogTemplate {
   int id;
   int cx, cy;     // dialog units
@@ -58,6 +65,7 @@ struct DialogTemplate {
   std::u16string_view caption;
   std::uint32_t style;
   std::span<const ControlTemplate> controls;  // in template (tab) order
+  std::span<const LabelFor> labels = {};
 };
 
 }  // namespace platform

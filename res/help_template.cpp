@@ -20,8 +20,13 @@ constexpr ControlTemplate kControls[] = {
      kMultiLine | kReadOnly | kAutoVScroll | kWantReturn | kWordWrap | kTabStop},
 };
 
+// The help text is named by the title line above it.
+constexpr LabelFor kLabels[] = {
+    {IDC_HELP_TITLE, IDC_EDIT_HELPTEXT},
+};
+
 }  // namespace
 
 constexpr platform::DialogTemplate res::kHelpTemplate = {
-    IDD_HELP, 560, 148, 8, u"", platform::kDlgChild, kControls,
+    IDD_HELP, 560, 148, 8, u"", platform::kDlgChild, kControls, kLabels,
 };

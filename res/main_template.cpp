@@ -88,6 +88,14 @@ const ControlTemplate kControls[] = {
     {IDC_MAIN_LABEL_HINT, ControlKind::Static, u"操作提示:", 142, 215, 31, 8},
 };
 
+// Captions that name controls with no label beside them: the receive area's
+// label stands above it, and the send pages' tab control has the label of
+// the send area.
+const LabelFor kLabels[] = {
+    {IDC_MAIN_LABEL_RECV, IDC_EDIT_RECV},
+    {IDC_MAIN_LABEL_SEND, IDC_TAB_PAGES},
+};
+
 }  // namespace
 
 const platform::DialogTemplate res::kMainDialogTemplate = {
@@ -98,4 +106,5 @@ const platform::DialogTemplate res::kMainDialogTemplate = {
     u"Quilvane（岚雀串口）-更佳的串口操作体验",
     platform::kDlgPopup | platform::kDlgSizable,
     kControls,
+    kLabels,
 };

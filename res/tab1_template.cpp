@@ -22,8 +22,15 @@ constexpr ControlTemplate kControls[] = {
      357, 8},
 };
 
+// The message is what the send button sends; the prefix is what the check
+// box before it inserts.
+constexpr LabelFor kLabels[] = {
+    {IDC_BTN_SEND, IDC_EDIT_SENDTEXT},
+    {IDC_CHECK_INSERT, IDC_EDIT_INSERT},
+};
+
 }  // namespace
 
 constexpr platform::DialogTemplate res::kTab1Template = {
-    IDD_TAB1, 582, 104, 8, u"", platform::kDlgChild, kControls,
+    IDD_TAB1, 582, 104, 8, u"", platform::kDlgChild, kControls, kLabels,
 };

@@ -107,8 +107,26 @@ constexpr std::array<ControlTemplate, kControlCount> MakeControls() {
 
 constexpr std::array<ControlTemplate, kControlCount> kControls = MakeControls();
 
+// The rows' check boxes and command edits have no caption: the headers of
+// their column name them.
+constexpr int kNamedPerRow = 3;
+
+constexpr std::array<LabelFor, kNamedPerRow * kRowCount> MakeLabels() {
+  std::array<LabelFor, kNamedPerRow * kRowCount> out{};
+  std::size_t n = 0;
+  for (int r = 0; r < kRowCount; ++r) {
+    const bool left = kRows[r].column == 0;
+    out[n++] = {kColumns[kRows[r].column].hexHead.id, kRowHexIds[r]};
+    out[n++] = {kColumns[kRows[r].column].cmdHead.id, kRowCmdIds[r]};
+    out[n++] = {left ? IDC_MULTI_CRLFHEAD_L : IDC_MULTI_CRLFHEAD_R, kRowCrLfIds[r]};
+  }
+  return out;
+}
+
+constexpr std::array<LabelFor, kNamedPerRow* kRowCount> kLabels = MakeLabels();
+
 }  // namespace
 
 constexpr platform::DialogTemplate res::kTab2Template = {
-    IDD_TAB2, 559, 116, 8, u"", platform::kDlgChild, kControls,
+    IDD_TAB2, 559, 116, 8, u"", platform::kDlgChild, kControls, kLabels,
 };

@@ -78,8 +78,15 @@ constexpr ControlTemplate kControls[] = {
     {IDC_BTN_DGUS_SEND, ControlKind::PushButton, u"发送数据", 476, 7, 60, 18, kTabStop},
 };
 
+// The content is what the send button sends; the screen list's label stands
+// above it.
+constexpr LabelFor kLabels[] = {
+    {IDC_BTN_DGUS_SEND, IDC_EDIT_DGUS_CONTENT},
+    {IDC_STATIC_DGUS_SCREEN, IDC_COMBO_DGUS_SCREEN},
+};
+
 }  // namespace
 
 constexpr platform::DialogTemplate res::kTab3Template = {
-    IDD_TAB3, 542, 137, 8, u"", platform::kDlgChild, kControls,
+    IDD_TAB3, 542, 137, 8, u"", platform::kDlgChild, kControls, kLabels,
 };

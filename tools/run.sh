@@ -1,6 +1,88 @@
 #!/usr/bin/env bash
 # Sets everything up, builds, and starts Quilvane.
+# - No serial device here (QUILVANE_PORTS unset, no USB or ACM adapter): COM1
+#   is the device simulator in talker mode for this run.
+# - No display here ($DISPLAY and $WAYLAND_DISPLAY unset): the program runs a
+#   few seconds on a virtual display (Xvfb), a picture of the display is
+#   saved, and the script ends without waiting for anyone.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$root/tools/setup.sh"
-exec "$root/build/app/quilvane" "$@"
+program="$root/build/app/quilvane"
+simulator="$root/build/tools/device_simulator/qv_devsim"
+
+headless=
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then headless=1; fi
+"$root/tools/setup.sh" ${headless:+--virtual-display}
+
+# On-board ttyS ports rarely have anything attached, so only USB and ACM
+# adapters count as a device; the ttyS ports follow the simulator from COM2 on.
+if [ -z "${QUILVANE_PORTS:-}" ] && ! compgen -G '/dev/ttyUSB*' >/dev/null &&
+  ! compgen -G '/dev/ttyACM*' >/dev/null; then
+  # The simulator ends by itself when its parent (this script, or the
+  # program that replaces it) exits.
+  coproc SIMULATOR { exec "$simulator" talker 2>/dev/null; }
+  if ! read -r -t 5 device <&"${SIMULATOR[0]}"; then
+    echo "run: the device simulator did not start" >&2
+    exit 1
+  fi
+  simulator_out=${SIMULATOR[0]}
+  exec {simulator_out}<&-
+  export QUILVANE_PORTS="COM1=$device"
+  echo "run: no USB or ACM serial device found, so COM1 is the device simulator for this run"
+  echo "run: (talker mode on $device: a line every 200 ms once you press 打开串口)"
+fi
+
+if [ -z "$headless" ]; then
+  exec "$program" "$@"
+fi
+
+# No display: a virtual one, the program on it for a few seconds, a picture.
+picture="$root/build/quilvane-screen.png"
+work="$(mktemp -d)"
+xvfb=
+app=
+cleanup() {
+  if [ -n "$app" ]; then kill -KILL "$app" 2>/dev/null || true; fi
+  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -br 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+if [ ! -s "$work/display" ]; then
+  echo "run: the virtual display did not start:" >&2
+  cat "$work/xvfb.log" >&2
+  exit 1
+fi
+export DISPLAY=":$(head -n1 "$work/display")"
+# Qt asks for a private runtime folder, which a bare session may not have.
+export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$work}"
+seconds=4
+echo "run: no display here, so Quilvane runs ${seconds} s on a virtual one ($DISPLAY)"
+QT_QPA_PLATFORM=xcb "$program" "$@" &
+app=$!
+sleep "$seconds"
+if ! kill -0 "$app" 2>/dev/null; then
+  status=0
+  wait "$app" || status=$?
+  app=
+  echo "run: Quilvane ended by itself (status $status) on the virtual display" >&2
+  exit 1
+fi
+# The program's window on the black screen, cut to its size.
+xwd -root -silent | xwdtopnm 2>/dev/null | pnmcrop -black 2>/dev/null | pnmtopng >"$picture"
+# SIGTERM closes the window as its close button would.
+kill -TERM "$app"
+for _ in $(seq 50); do
+  kill -0 "$app" 2>/dev/null || break
+  sleep 0.1
+done
+wait "$app" 2>/dev/null || true
+app=
+echo "run: a picture of the display: $picture"
+echo "run: on a desktop, the same command starts Quilvane in a window: bash tools/run.sh"
+echo "run: (or the program itself: $program)"

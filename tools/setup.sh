@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # Installs what the build needs (only what is missing), then configures and
 # builds the program and its tests incrementally in build/.
-# Usage: tools/setup.sh [--test]
+# Usage: tools/setup.sh [--test | --virtual-display]
 #   --test: warnings are errors in build/, and two more builds are made:
 #           build-tsan/ (gcc, ThreadSanitizer, no GUI: the engine, platform and
 #           pure-rule tests) and build-asan/ (clang, AddressSanitizer and
 #           UndefinedBehaviorSanitizer, every test including the GUI ones, and
 #           the libFuzzer targets).
+#   --virtual-display: also what runs the program where no display is: Xvfb,
+#           and xwd with netpbm to save a picture of the display as PNG.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 packages=(
   cmake g++ make
   qt6-base-dev qt6-translations-l10n   # Qt 6 Widgets and Qt's own Chinese texts
+  qt6-qpa-plugins                      # Qt's X11 (xcb) platform: the window on a desktop
   libgtest-dev                         # GoogleTest
   fonts-wqy-microhei                   # a CJK font: the window's texts are Chinese
 )
@@ -21,6 +24,9 @@ if [ "${1:-}" = "--test" ]; then
     clang-format                       # the format check
     clang-14 libclang-rt-14-dev        # the sanitizer and fuzzing build (libFuzzer)
   )
+fi
+if [ "${1:-}" = "--virtual-display" ]; then
+  packages+=(xvfb x11-apps netpbm)
 fi
 missing=()
 for p in "${packages[@]}"; do

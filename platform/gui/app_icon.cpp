@@ -6,14 +6,12 @@
 
 namespace platform {
 
-namespace {
-
 // A blue rounded tile with a white serial plug face (two rows of pins) and a
 // green wave for the data on the line, drawn on a 64-unit grid.
-QPixmap DrawIcon(int size) {
-  QPixmap pixmap(size, size);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
+QImage DrawApplicationIcon(int size) {
+  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
   p.scale(size / 64.0, size / 64.0);
 
@@ -44,15 +42,15 @@ QPixmap DrawIcon(int size) {
   p.setBrush(Qt::NoBrush);
   p.setPen(QPen(QColor(0x7c, 0xe0, 0x8a), 4.5, Qt::SolidLine, Qt::RoundCap));
   p.drawPath(wave);
-  return pixmap;
+  return image;
 }
-
-}  // namespace
 
 const QIcon& ApplicationIcon() {
   static const QIcon icon = [] {
     QIcon drawn;
-    for (int size : {16, 24, 32, 48, 64, 128}) drawn.addPixmap(DrawIcon(size));
+    for (int size : {16, 24, 32, 48, 64, 128}) {
+      drawn.addPixmap(QPixmap::fromImage(DrawApplicationIcon(size)));
+    }
     return drawn;
   }();
   return icon;

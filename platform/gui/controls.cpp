@@ -13,6 +13,7 @@
 #include <QStylePainter>
 #include <algorithm>
 
+#include "platform/gui/accessible_names.h"
 #include "platform/gui/app_icon.h"
 #include "platform/gui/drop_list.h"
 #include "platform/gui/edit_text.h"
@@ -318,8 +319,10 @@ void SetWidgetText(QWidget* widget, const CString& text) {
     edit->setCursorPosition(0);
   } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
     button->setText(q);
+    CaptionChanged(widget, q);
   } else if (auto* label = qobject_cast<QLabel*>(widget)) {
     label->setText(q);
+    CaptionChanged(widget, q);
   } else if (widget->isWindow()) {
     widget->setWindowTitle(q);
   }

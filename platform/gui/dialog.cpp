@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/gui/accessible_names.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/data_exchange.h"
 
@@ -257,6 +258,7 @@ BOOL CDialog::CreateWindowFor(CWnd* pParentWnd, bool modal) {
     m_controlWidgets.push_back(widget);
     if (control.id != -1) m_controls[control.id] = MakeHandle(control, widget);
   }
+  detail::NameControls(m_template, m_controlWidgets);
   {
     std::lock_guard<std::mutex> lock(m_taskMutex);
     m_pTaskContext = new QObject();

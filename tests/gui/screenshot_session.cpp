@@ -14,9 +14,9 @@
 
 namespace qvtest {
 
-ScreenshotSession::ScreenshotSession() {
+ScreenshotSession::ScreenshotSession(const std::string& com1Path) {
   App();
-  SetPortMap("COM1=" + m_device.SlavePath());
+  SetPortMap("COM1=" + (com1Path.empty() ? m_device.SlavePath() : com1Path));
   CQuilvaneDlg::s_pfnListPorts = [] {
     return platform::ListSerialPorts("/nonexistent-sysfs-tty", std::getenv("QUILVANE_PORTS"));
   };

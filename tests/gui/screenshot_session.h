@@ -14,7 +14,9 @@ namespace qvtest {
 
 class ScreenshotSession {
  public:
-  ScreenshotSession();
+  // COM1 is the session's own pseudo-terminal, or the device at `com1Path`
+  // (the device simulator's, say).
+  explicit ScreenshotSession(const std::string& com1Path = {});
   ~ScreenshotSession();
 
   CQuilvaneDlg& Window() { return *m_dlg; }

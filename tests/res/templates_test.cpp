@@ -1,5 +1,6 @@
 // Checks of the page, log and About templates: what a slip in the tables or
-// in the generated rows would break in the dialogs built from them.
+// in the generated rows would break in the dialogs built from them; and the
+// captions that name every dialog's controls.
 #include "res/templates.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,9 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/control_labels.h"
 #include "res/resource_ids_pages.h"
 
 namespace {
@@ -314,3 +317,21 @@ TEST(MultiSendRows, RowsStackTopToBottomWithinEachColumn) {
 }
 
 }  // namespace
+
+// Every control a screen reader meets has a caption that names it; only
+// rules (separators) and icons (named after the application) have none.
+TEST(AccessibleNames, EveryControlOfEveryDialogIsNamedByACaption) {
+  const DialogTemplate* dialogs[] = {&kMainDialogTemplate, &kTab1Template, &kTab2Template,
+                                     &kTab3Template,       &kHelpTemplate, &kLogTemplate,
+                                     &kAboutTemplate};
+  for (const DialogTemplate* dialog : dialogs) {
+    const std::vector<int> labels = platform::FindControlLabels(*dialog);
+    for (size_t i = 0; i < dialog->controls.size(); ++i) {
+      const ControlTemplate& control = dialog->controls[i];
+      SCOPED_TRACE(testing::Message() << "dialog " << dialog->id << ", control " << control.id);
+      if (control.kind == ControlKind::EtchedLine || control.kind == ControlKind::Icon) continue;
+      ASSERT_NE(labels[i], platform::kNoLabel);
+      EXPECT_FALSE(dialog->controls[labels[i]].text.empty());
+    }
+  }
+}
