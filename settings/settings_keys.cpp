@@ -25,24 +25,37 @@ constexpr KeyRow kComParity{kComConfig, u"COM_PARITY", kNumber, kD, &V::parityIn
 // Receive display.
 constexpr KeyRow kHexDisplay{kComRxConfig, u"COMRECV_HEXDISP", kFlag, kD, &V::hexDisplay};
 // Receive log.
-constexpr KeyRow kLogHeader{kLogConfig, u"LOGHEADAPPEND", kAnsiText, kD, nullptr, &V::logHeader};
-constexpr KeyRow kLogFileName{kLogConfig, u"LOGFILENAME", kAnsiText, kD, nullptr, &V::logFileName};
+constexpr KeyRow kLogHeader{
+    .section = kLogConfig, .key = u"LOGHEADAPPEND", .kind = kAnsiText, .text = &V::logHeader};
+constexpr KeyRow kLogFileName{
+    .section = kLogConfig, .key = u"LOGFILENAME", .kind = kAnsiText, .text = &V::logFileName};
 // Single-send page.
 constexpr KeyRow kSendPeriod{kSingleSend, u"SENDPERIOD", kNumber, kD, &V::period};
-constexpr KeyRow kSendContent{kSingleSend, u"SENDCONTENT", kMultiLineText,        kD,
-                              nullptr,     &V::sendText,   u"SENDCONTENT_NEWLINE"};
-constexpr KeyRow kSendInsert{kSingleSend, u"SENDINSERTDATA", kText, kD, nullptr, &V::insertText};
+constexpr KeyRow kSendContent{.section = kSingleSend,
+                              .key = u"SENDCONTENT",
+                              .kind = kMultiLineText,
+                              .format = kD,
+                              .text = &V::sendText,
+                              .countKey = u"SENDCONTENT_NEWLINE"};
+constexpr KeyRow kSendInsert{
+    .section = kSingleSend, .key = u"SENDINSERTDATA", .kind = kText, .text = &V::insertText};
 constexpr KeyRow kHexSend{kSingleSend, u"HEX_SEND", kFlag, kD1, &V::hexSend};
 // Multi-send page and the main window's tab.
 constexpr KeyRow kCurPage{kMultiSend, u"MUL_SEND_CONFIG_CURPAGE", kNumber, kD1, &V::curPage};
 constexpr KeyRow kCurTab{kMultiSend, u"MUL_SEND_CONFIG_CURTABNUM", kTabIndex, kD1, &V::curTab};
 // DGUS page.
-constexpr KeyRow kDgusHead{kDgusSend, u"DGUS_SEND_CONFIG_HEAD", kText, kD, nullptr, &V::dgusHead};
-constexpr KeyRow kDgusIns{kDgusSend, u"DGUS_SEND_CONFIG_INS", kText, kD, nullptr, &V::dgusIns};
-constexpr KeyRow kDgusAddr{kDgusSend, u"DGUS_SEND_CONFIG_ADDR", kText, kD, nullptr, &V::dgusAddr};
-constexpr KeyRow kDgusContent{
-    kDgusSend,       u"DGUS_SEND_CONFIG_CONTENT", kMultiLineText, kD, nullptr,
-    &V::dgusContent, u"DGUS_SEND_CONFIG_NEWLINE"};
+constexpr KeyRow kDgusHead{
+    .section = kDgusSend, .key = u"DGUS_SEND_CONFIG_HEAD", .kind = kText, .text = &V::dgusHead};
+constexpr KeyRow kDgusIns{
+    .section = kDgusSend, .key = u"DGUS_SEND_CONFIG_INS", .kind = kText, .text = &V::dgusIns};
+constexpr KeyRow kDgusAddr{
+    .section = kDgusSend, .key = u"DGUS_SEND_CONFIG_ADDR", .kind = kText, .text = &V::dgusAddr};
+constexpr KeyRow kDgusContent{.section = kDgusSend,
+                              .key = u"DGUS_SEND_CONFIG_CONTENT",
+                              .kind = kMultiLineText,
+                              .format = kD,
+                              .text = &V::dgusContent,
+                              .countKey = u"DGUS_SEND_CONFIG_NEWLINE"};
 constexpr KeyRow kDgusDecValue{kDgusSend, u"DGUS_SEND_CONFIG_CONTENT_DECVALUE", kFlag, kD1,
                                &V::dgusDecValue};
 
@@ -63,9 +76,9 @@ const std::array<const KeyRow*, 12> kSaveBeforeStore = {
     &kSendPeriod, &kSendContent, &kSendInsert,  &kHexSend,     &kCurPage,   &kCurTab};
 
 const std::array<StoreKeyRow, 3> kStoreKeys = {{
-    {u"HEX_SEND_CHECK", kFlag, kD1, &V::itemHex},
-    {u"APPEND_NEWLINE", kFlag, kD1, &V::itemCrLf},
-    {u"SEND_CONTENT", kText, kD1, nullptr, &V::itemText},
+    {.keyPrefix = u"HEX_SEND_CHECK", .kind = kFlag, .format = kD1, .flags = &V::itemHex},
+    {.keyPrefix = u"APPEND_NEWLINE", .kind = kFlag, .format = kD1, .flags = &V::itemCrLf},
+    {.keyPrefix = u"SEND_CONTENT", .kind = kText, .texts = &V::itemText},
 }};
 
 const std::array<const KeyRow*, 5> kAfterStore = {&kDgusHead, &kDgusIns, &kDgusAddr, &kDgusContent,
