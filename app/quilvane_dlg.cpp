@@ -119,12 +119,15 @@ BOOL CQuilvaneDlg::OnInitDialog() {
   m_nClockTimerId = static_cast<int>(SetTimer(IDT_CLOCK, kClockPeriodMs));
   m_nAutoSendTimerId = 0;
 
-  // The settings file beside the program.
-  // later: settings file (loads it here); until then the single-send page is shown.
+  // The settings file. Loading shows the page of the saved tab; without a
+  // file the single-send page is shown.
   m_strIniPath = SettingsFilePath();
-  m_nCurTab = 0;
-  m_tabPages.SetCurSel(m_nCurTab);
-  ShowPage(m_nCurTab);
+  if (FileExists(m_strIniPath)) {
+    LoadSettings();
+  } else {
+    m_tabPages.SetCurSel(m_nCurTab);
+    ShowPage(m_nCurTab);
+  }
 
   // The serial ports present.
   ListSerialPortsInHint();
@@ -214,5 +217,5 @@ void CQuilvaneDlg::OnDestroy() {
   }
   m_serial.ClosePort();
   UpdateData(TRUE);
-  // later: settings file (saved here).
+  SaveSettings();
 }

@@ -10,6 +10,8 @@
 //   receive/receive_display.cpp   the receive display: WM_COMM_RXDATA, pause, clear
 //   layout/main_window_size.cpp   the size handler (controls and pages) and the minimum size
 //   receive/receive_log.cpp       the receive log: its settings, on/off, the log step
+//   settings/load_settings.cpp    loading the settings file at start-up
+//   settings/save_settings.cpp    saving the settings file at destruction
 #include <array>
 #include <string>
 #include <string_view>
@@ -105,6 +107,9 @@ class CQuilvaneDlg : public platform::CDialog {
   // The four pages in tab order: single send, multi send, DGUS, help.
   std::array<platform::CDialog*, 4> Pages();
   void ShowPage(int index);
+  // The settings file at m_strIniPath: loaded when it exists, saved always.
+  void LoadSettings();
+  void SaveSettings();
   void OpenPort();
   void ClosePort();
   void EnablePortSettings(platform::BOOL enable);

@@ -315,6 +315,16 @@ void ApplyWrite(ProfileFile& file, std::u16string_view section, std::u16string_v
   InsertLine(file, lastFilled + 1, keyLine);
 }
 
+// A value enclosed in a pair of like quotation marks stands for what they
+// enclose: this is how a value keeps blanks at its ends.
+std::u16string_view Unquote(std::u16string_view value) {
+  if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+      value.back() == value.front()) {
+    return value.substr(1, value.size() - 2);
+  }
+  return value;
+}
+
 }  // namespace
 
 std::u16string GetProfileString(std::u16string_view section, std::u16string_view key,
@@ -326,7 +336,7 @@ std::u16string GetProfileString(std::u16string_view section, std::u16string_view
       for (size_t i = span->header + 1; i < span->end; ++i) {
         const ParsedLine parsed = ParseLine(file->encoding, file->lines[i]);
         if (parsed.kind == ParsedLine::Kind::kKey && SameName(parsed.name, Trim(key))) {
-          result = parsed.value;
+          result = Unquote(parsed.value);
           break;
         }
       }

@@ -14,10 +14,13 @@
 
 namespace platform {
 
-// The value of `key` in `section`, blanks around it removed, or `def` when the
-// file, the section or the key is missing or the file cannot be read. Like the
-// Windows call with a buffer of `bufferChars` units, the result holds at most
-// bufferChars - 1 UTF-16 units (none for a buffer of 0).
+// The value of `key` in `section`, or `def` when the file, the section or the
+// key is missing or the file cannot be read. Blanks around the value are
+// removed; then a value enclosed in a pair of like quotation marks (" or ')
+// loses that pair, as with the Windows call, so a writer can keep blanks at a
+// value's ends by quoting it. Like the Windows call with a buffer of
+// `bufferChars` units, the result holds at most bufferChars - 1 UTF-16 units
+// (none for a buffer of 0).
 std::u16string GetProfileString(std::u16string_view section, std::u16string_view key,
                                 std::u16string_view def, size_t bufferChars,
                                 const std::string& path);

@@ -1,11 +1,44 @@
 #include "platform/program_path.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <vector>
 
 namespace platform {
+
+namespace {
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string InFolder(const std::string& folder, const std::string& name) {
+  return !folder.empty() && folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+std::string HomeFromPasswordDatabase() {
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
+      found->pw_dir == nullptr) {
+    return {};
+  }
+  return found->pw_dir;
+}
+
+}  // namespace
 
 std::string ProgramFilePath() {
   std::vector<char> buf(4096);
@@ -14,11 +47,40 @@ std::string ProgramFilePath() {
   return std::string(buf.data(), static_cast<size_t>(n));
 }
 
+std::string ChooseSettingsFilePath(const SettingsLocation& location) {
+  if (!location.overrideFolder.empty()) {
+    return InFolder(location.overrideFolder, kSettingsFileName);
+  }
+  const std::string beside = InFolder(location.programFolder, kSettingsFileName);
+  if (location.programFolderWritable) return beside;
+  // A relative XDG_CONFIG_HOME is invalid and ignored, as the XDG rules say.
+  std::string configHome = location.xdgConfigHome;
+  if (!configHome.starts_with('/')) {
+    if (location.home.empty()) return beside;
+    configHome = InFolder(location.home, ".config");
+  }
+  return InFolder(InFolder(configHome, "quilvane"), kSettingsFileName);
+}
+
 std::string SettingsFilePath() {
-  std::string path = ProgramFilePath();
-  const auto slash = path.rfind('/');
-  path.erase(slash == std::string::npos ? 0 : slash);
-  return path + "/Quilvan.ini";
+  SettingsLocation location;
+  location.overrideFolder = Environment("QUILVANE_SETTINGS_DIR");
+  location.programFolder = FolderOf(ProgramFilePath());
+  location.programFolderWritable = access(location.programFolder.c_str(), W_OK) == 0;
+  location.xdgConfigHome = Environment("XDG_CONFIG_HOME");
+  location.home = Environment("HOME");
+  if (location.home.empty()) location.home = HomeFromPasswordDatabase();
+  return ChooseSettingsFilePath(location);
+}
+
+bool CreateFolderFor(const std::string& filePath) {
+  const std::string folder = FolderOf(filePath);
+  struct stat info {};
+  if (stat(folder.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
+  // The parents first; a folder that others made meanwhile is as good.
+  if (folder != "/" && folder != "." && !CreateFolderFor(folder)) return false;
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool FileExists(const std::string& path) {

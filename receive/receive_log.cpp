@@ -4,8 +4,10 @@
 #include "app/quilvane_dlg.h"
 #include "platform/codepage.h"
 #include "platform/profile.h"
+#include "platform/program_path.h"
 #include "res/resource_ids.h"
 #include "send/ansi_text.h"
+#include "settings/value_text.h"
 
 using namespace platform;
 using namespace res;
@@ -23,7 +25,10 @@ void CQuilvaneDlg::OnBnClickedLogSet() {
   m_strLogHeader = m_logDialog.m_strHeadAppend;
   receive::StoreLogHeaderAnsi(send::ToAnsi(m_strLogHeader), m_szLogHeaderAnsi);
   m_strLogFileName = m_logDialog.m_strFileName;
-  WriteProfileString(kLogSection, u"LOGHEADAPPEND", m_strLogHeader, m_strIniPath);
+  // A template with blanks at its ends keeps them through the quotes.
+  CreateFolderFor(m_strIniPath);
+  WriteProfileString(kLogSection, u"LOGHEADAPPEND", settings::QuoteForProfile(m_strLogHeader),
+                     m_strIniPath);
   WriteProfileString(kLogSection, u"LOGFILENAME", m_strLogFileName, m_strIniPath);
 }
 

@@ -12,13 +12,31 @@
 #include <QThread>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/gui/gui_application.h"
 #include "platform/gui/message_box.h"
 
 namespace qvtest {
 
+const std::string& SettingsFolder() {
+  // Never destroyed, so the removal at exit can still name it.
+  static const std::string* const folder = [] {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "qv_gui_settings_XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    return new std::string(pattern);
+  }();
+  static const bool removedAtExit = std::atexit([] { std::filesystem::remove_all(*folder); }) == 0;
+  (void)removedAtExit;
+  return *folder;
+}
+
 QApplication& App() {
+  setenv("QUILVANE_SETTINGS_DIR", SettingsFolder().c_str(), 1);
+  for (const auto& entry : std::filesystem::directory_iterator(SettingsFolder())) {
+    std::filesystem::remove_all(entry.path());
+  }
   static int argc = 1;
   static char name[] = "quilvane-gui-test";
   static char* argv[] = {name, nullptr};

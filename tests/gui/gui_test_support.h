@@ -15,7 +15,13 @@ class QString;
 namespace qvtest {
 
 // The one QApplication of the test program, set up as the program sets it up.
+// Every call also starts the settings afresh: QUILVANE_SETTINGS_DIR points at
+// the test program's own settings folder, emptied now, so a test that calls
+// this first starts as the program's first run whatever ran before it.
 QApplication& App();
+
+// That folder: made at the first call, removed when the test program ends.
+const std::string& SettingsFolder();
 
 // Answers every message box with OK and records its text, for its lifetime.
 class MessageBoxRecorder {

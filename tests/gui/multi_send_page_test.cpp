@@ -441,6 +441,7 @@ TEST_F(MultiSendPageTest, InitialisationClearsTheStoreOnly) {
   // A page object whose store was filled before its window exists.
   dlg->DestroyWindow();
   AfxSetMainWnd(nullptr);
+  qvtest::App();  // a first run again: the settings file just saved is gone
   dlg = std::make_unique<CQuilvaneDlg>();
   AfxSetMainWnd(dlg.get());
   dlg->m_pageMulti.m_strItemText[42] = u"old";

@@ -355,7 +355,8 @@ TEST_F(ReceiveLogTest, SettingsKeysAreWrittenAtOkOnly) {
   EXPECT_EQ(dlg->m_strLogFileName, pathText);
   EXPECT_EQ(dlg->m_strLogHeader, header);
   EXPECT_STREQ(dlg->m_szLogHeaderAnsi, "\xCA\xB1\xBC\xE4%h:%m ");
-  EXPECT_EQ(GetProfileString(u"LOGCONFIG", u"LOGHEADAPPEND", u"-", 260, IniPath()), u"时间%h:%m");
+  // The trailing blank of the template survives (the value is quoted).
+  EXPECT_EQ(GetProfileString(u"LOGCONFIG", u"LOGHEADAPPEND", u"-", 260, IniPath()), u"时间%h:%m ");
   EXPECT_EQ(GetProfileString(u"LOGCONFIG", u"LOGFILENAME", u"-", 260, IniPath()), pathText);
   const std::string ini = ReadFile(IniPath());
   EXPECT_LT(ini.find("LOGHEADAPPEND"), ini.find("LOGFILENAME")) << ini;

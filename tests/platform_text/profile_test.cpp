@@ -115,6 +115,28 @@ TEST_F(ProfileFileTest, ReadsEveryEncodingAndLineEnd) {
   }
 }
 
+TEST_F(ProfileFileTest, DropsOnePairOfEnclosingQuotes) {
+  struct Case {
+    const char* stored;
+    std::u16string_view read;
+  };
+  const Case cases[] = {
+      {"\"[%C] \"", u"[%C] "},
+      {"  \" both ends \"  ", u" both ends "},
+      {"'single'", u"single"},
+      {"\"\"", u""},
+      {"\"\"quoted\"\"", u"\"quoted\""},
+      {"\"unmatched'", u"\"unmatched'"},
+      {"\"", u"\""},
+      {"AT+CWJAP=\"ssid\",\"pwd\"", u"AT+CWJAP=\"ssid\",\"pwd\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "value stored as " << c.stored);
+    Put(std::string("[S]\r\nK=") + c.stored + "\r\n");
+    EXPECT_EQ(Get(u"S", u"K"), c.read);
+  }
+}
+
 TEST_F(ProfileFileTest, CutsValuesToTheBuffer) {
   const std::u16string value(300, u'字');
   ASSERT_TRUE(WriteProfileString(u"S", u"K", value, path_));

@@ -1,0 +1,60 @@
+// Part of the main window class (CQuilvaneDlg, see app/quilvane_dlg.h):
+// loading the settings file at start-up.
+#include <cstring>
+
+#include "app/quilvane_dlg.h"
+#include "settings/settings_file.h"
+
+using namespace platform;
+
+void CQuilvaneDlg::LoadSettings() {
+  const settings::SettingsValues values = settings::ReadSettingsFile(m_strIniPath);
+
+  // Port settings. An index outside a combo's items leaves it without a
+  // selection; opening then reads that combo as its first row.
+  m_comboPort.SetCurSel(values.portIndex);
+  m_comboBaud.SetCurSel(values.baudIndex);
+  m_comboDataBits.SetCurSel(values.dataBitsIndex);
+  m_comboStopBits.SetCurSel(values.stopBitsIndex);
+  m_comboParity.SetCurSel(values.parityIndex);
+  m_bHexDisplay = values.hexDisplay;
+
+  // Receive log: the header template in force with its ANSI form, and the
+  // file name.
+  static_assert(sizeof m_szLogHeaderAnsi > settings::kLogHeaderAnsiMax);
+  m_strLogHeader = values.logHeader;
+  std::memcpy(m_szLogHeaderAnsi, values.logHeaderAnsi.data(), values.logHeaderAnsi.size());
+  m_szLogHeaderAnsi[values.logHeaderAnsi.size()] = 0;
+  m_strLogFileName = values.logFileName;
+  m_logDialog.m_strHeadAppend = m_strLogHeader;
+  m_logDialog.m_strFileName = m_strLogFileName;
+
+  // Single-send page. The period is stored as a signed number.
+  m_pageSingle.m_nPeriod = static_cast<UINT>(values.period);
+  m_pageSingle.m_strSendText = values.sendText;
+  m_pageSingle.m_bHexSend = values.hexSend;
+  m_pageSingle.m_strInsert = values.insertText;
+  m_pageSingle.UpdateData(FALSE);
+
+  // Multi-send page, and the tab that was selected.
+  m_pageMulti.m_nCurPage = values.curPage;
+  m_nCurTab = values.curTab;
+  m_tabPages.SetCurSel(m_nCurTab);
+  for (int command = 0; command < settings::kStoreSize; ++command) {
+    m_pageMulti.m_bItemHex[command] = values.itemHex[command];
+    m_pageMulti.m_bItemCrLf[command] = values.itemCrLf[command];
+    m_pageMulti.m_strItemText[command] = values.itemText[command];
+  }
+  m_pageMulti.ShowCurrentPage();
+
+  // DGUS page.
+  m_pageDgus.m_strHead = values.dgusHead;
+  m_pageDgus.m_strIns = values.dgusIns;
+  m_pageDgus.m_strAddr = values.dgusAddr;
+  m_pageDgus.m_strContent = values.dgusContent;
+  m_pageDgus.m_bDecValue = values.dgusDecValue;
+  m_pageDgus.UpdateData(FALSE);
+
+  ShowPage(m_nCurTab);
+  UpdateData(FALSE);
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Loading and saving the settings file as a whole, without windows: the file's
+// values into a SettingsValues and back, in the order the file is read and
+// written.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "settings/settings_values.h"
+
+namespace settings {
+
+// Every read of the file gets a buffer of this many UTF-16 units, so a longer
+// value comes back cut to one unit less.
+inline constexpr size_t kReadBufferChars = 260;
+
+// Reads one value: the text of `key` in `section`, or `def` when it is missing.
+using ProfileReader = std::function<std::u16string(
+    std::u16string_view section, std::u16string_view key, std::u16string_view def)>;
+
+// All values, read key by key in the loading order. A missing key, or one that
+// holds no number where a number belongs, reads as "0" or "".
+SettingsValues ReadSettings(const ProfileReader& read);
+
+// The values of the file at `path` (read with a buffer of kReadBufferChars).
+SettingsValues ReadSettingsFile(const std::string& path);
+
+struct ProfileWrite {
+  std::u16string section, key, value;
+  bool operator==(const ProfileWrite&) const = default;
+};
+
+// The writes of a save, in the order they are made (the log settings are not
+// among them).
+std::vector<ProfileWrite> SettingsWrites(const SettingsValues& values);
+
+// Saves `values` into the file at `path` as one batch, creating the file's
+// folder if needed. False when the file could not be written; it then stays
+// as it was.
+bool WriteSettingsFile(const std::string& path, const SettingsValues& values);
+
+}  // namespace settings
