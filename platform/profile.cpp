@@ -135,6 +135,9 @@ std::optional<ProfileFile> LoadProfile(const std::string& path) {
     file.bom = kUtf16LeBom;
   }
   rest.remove_prefix(file.bom.size());
+  // A UTF-16 file of an odd length ends in half a code unit: it is no text,
+  // and kept it would shift every line written after it by one byte.
+  if (file.encoding == Encoding::kUtf16Le && rest.size() % 2 != 0) rest.remove_suffix(1);
   file.lines = SplitLines(file.encoding, rest);
   return file;
 }

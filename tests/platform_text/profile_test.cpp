@@ -223,6 +223,15 @@ TEST_F(ProfileFileTest, KeepsTheEncodingOfAFileWithByteOrderMark) {
   EXPECT_EQ(Get(u"S", u"K"), u"中");
 }
 
+// Found by fuzzing: a stray last byte shifted the lines written after it.
+TEST_F(ProfileFileTest, AUtf16FileOfAnOddLengthTakesNewKeysReadably) {
+  Put(std::string_view("\xFF\xFE[\0S\0]\0\n\0K\0=\0v\0\x41", 17));
+  ASSERT_TRUE(WriteProfileString(u"S", u"N", u"中文", path_));
+  EXPECT_EQ(Get(u"S", u"N"), u"中文");
+  EXPECT_EQ(Get(u"S", u"K"), u"v");
+  EXPECT_EQ(Take().size() % 2, 0u);
+}
+
 TEST_F(ProfileFileTest, RefusesNamesThatCannotBeStored) {
   struct Case {
     std::u16string_view section, key;
