@@ -1,0 +1,303 @@
+// The receive path as a user runs it: the real main window on the display
+// Qt is given (run it on Xvfb with QT_QPA_PLATFORM=xcb, see flood_bench.sh),
+// the port open on a pseudo-terminal, and a separate device process writing
+// 60-byte lines + CR LF into the far side. Three runs:
+//   1. a text flood (as fast as the kernel takes it),
+//   2. a hex flood,
+//   3. the fastest line rate of the port list (138240 bytes/s), paced.
+// Prints bytes per second until the received counter shows the last byte,
+// CPU seconds of this process per MiB, the CPU share of one core at the line
+// rate (this process, and the X server when its pid is given), the largest
+// delay from a line's write to its first paint, resident memory, and the
+// counter against the bytes sent.
+//
+// Usage: flood_bench [text-bytes] [hex-bytes] [paced-seconds] [x-server-pid]
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "app/quilvane_dlg.h"
+#include "platform/com_ports.h"
+#include "res/resource_ids.h"
+#include "tests/gui/gui_test_support.h"
+
+namespace {
+
+constexpr double kLineRate = 138240.0;  // bytes/s at 1382400 baud
+constexpr size_t kLineBytes = 62;       // 60 bytes of text, CR LF
+constexpr double kMiB = 1024.0 * 1024.0;
+
+std::vector<platform::SerialPortEntry> MappedPortsOnly() {
+  return platform::ListSerialPorts("/nonexistent-sysfs-tty", std::getenv("QUILVANE_PORTS"));
+}
+
+std::int64_t MonotonicMicros() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<std::int64_t>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+}
+
+double ProcessCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// User + system time of another process, from /proc; -1 when unknown.
+double OtherProcessCpuSeconds(int pid) {
+  if (pid <= 0) return -1;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t close = text.rfind(')');
+  if (close == std::string::npos) return -1;
+  // Fields after the name: state is field 3; utime and stime are 14 and 15.
+  const char* p = text.c_str() + close + 2;
+  unsigned long long utime = 0, stime = 0;
+  if (std::sscanf(p, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) !=
+      2) {
+    return -1;
+  }
+  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double ResidentMiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+  }
+  return 0;
+}
+
+// One line: "t=<16-digit write time in µs> ", ASCII, two GBK characters,
+// padding to 60 bytes, CR LF. The device fills in the time as it writes.
+void StampLine(char* line, std::int64_t micros) {
+  line[0] = 't';
+  line[1] = '=';
+  for (int i = 17; i >= 2; --i) {
+    line[i] = static_cast<char>('0' + micros % 10);
+    micros /= 10;
+  }
+}
+
+std::string LineTemplate() {
+  std::string line = "t=0000000000000000 temp=23.5 humi=41 \xC4\xE3\xBA\xC3 abcdefghij";
+  line.resize(kLineBytes - 2, 'z');
+  return line + "\r\n";
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n > 0) {
+      data += n;
+      size -= static_cast<size_t>(n);
+    } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+      return false;
+    } else {
+      pollfd p{fd, POLLOUT, 0};
+      poll(&p, 1, 100);
+    }
+  }
+  return true;
+}
+
+// The device: a child process that writes `bytes` into `fd`, as fast as the
+// pty takes them or paced at `rate` bytes/s (0: unpaced), each line stamped
+// with the time it is written. Starts when the parent writes to `go`.
+pid_t StartDevice(int fd, size_t bytes, double rate, int go) {
+  const std::string pattern = LineTemplate();
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  char start = 0;
+  if (read(go, &start, 1) != 1) _exit(2);
+  std::string chunk;
+  const std::int64_t begin = MonotonicMicros();
+  size_t sent = 0;
+  // Unpaced: 64 lines per write; paced: a line whenever it is due.
+  const size_t linesPerWrite = rate > 0 ? 1 : 64;
+  chunk.resize(pattern.size() * linesPerWrite);
+  while (sent < bytes) {
+    if (rate > 0) {
+      const std::int64_t due = begin + static_cast<std::int64_t>(static_cast<double>(sent) / rate * 1e6);
+      const std::int64_t now = MonotonicMicros();
+      if (due > now) {
+        const timespec wait{0, static_cast<long>((due - now) * 1000)};
+        nanosleep(&wait, nullptr);
+      }
+    }
+    const std::int64_t now = MonotonicMicros();
+    for (size_t i = 0; i < linesPerWrite; ++i) {
+      std::memcpy(&chunk[i * pattern.size()], pattern.data(), pattern.size());
+      StampLine(&chunk[i * pattern.size()], now);
+    }
+    const size_t n = std::min(chunk.size(), bytes - sent);
+    if (!WriteAll(fd, chunk.data(), n)) _exit(3);
+    sent += n;
+  }
+  _exit(0);
+}
+
+// Watches the receive area's paints: for each paint, the oldest line that
+// appears for the first time; its write time gives the delay to the screen.
+class PaintDelayProbe : public QObject {
+ public:
+  explicit PaintDelayProbe(QPlainTextEdit* area) : m_area(area) {
+    area->viewport()->installEventFilter(this);
+  }
+  ~PaintDelayProbe() override { m_area->viewport()->removeEventFilter(this); }
+  std::int64_t MaxDelayMicros() const { return m_maxDelay; }
+  int Paints() const { return m_paints; }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::Paint) return false;
+    ++m_paints;
+    const std::int64_t now = MonotonicMicros();
+    // Lines carry their write time; the newest stamp already seen is the
+    // boundary, and the first stamp above it is the oldest new line.
+    std::int64_t oldestNew = 0;
+    std::int64_t newest = m_lastSeen;
+    for (QTextBlock b = m_area->document()->lastBlock(); b.isValid(); b = b.previous()) {
+      const QString text = b.text();
+      if (text.size() < 18 || !text.startsWith(QLatin1String("t="))) continue;
+      const std::int64_t stamp = text.mid(2, 16).toLongLong();
+      if (stamp <= m_lastSeen) break;
+      oldestNew = stamp;
+      newest = std::max(newest, stamp);
+    }
+    if (oldestNew > 0) m_maxDelay = std::max(m_maxDelay, now - oldestNew);
+    m_lastSeen = newest;
+    return false;
+  }
+
+ private:
+  QPlainTextEdit* m_area;
+  std::int64_t m_lastSeen = 0;
+  std::int64_t m_maxDelay = 0;
+  int m_paints = 0;
+};
+
+struct RunFigures {
+  double seconds = 0;
+  double cpuSeconds = 0;
+  double xCpuSeconds = -1;
+  std::int64_t maxDelayMicros = 0;
+  int paints = 0;
+  long long counter = 0;
+};
+
+RunFigures Run(CQuilvaneDlg& dlg, int master, bool hex, size_t bytes, double rate, int xPid) {
+  auto widget = [&](int id) { return dlg.GetDlgItem(id)->GetWidget(); };
+  qobject_cast<QCheckBox*>(widget(res::IDC_CHECK_HEXDISP))->setChecked(hex);
+  auto* open = qobject_cast<QAbstractButton*>(widget(res::IDC_BTN_OPEN));
+  open->click();  // a fresh open: the counter starts at 0
+  if (dlg.m_bPortOpen != 1) {
+    std::fprintf(stderr, "the port did not open\n");
+    std::exit(1);
+  }
+  auto* counter = qobject_cast<QLineEdit*>(widget(res::IDC_EDIT_RXCOUNT));
+  auto* area = qobject_cast<QPlainTextEdit*>(widget(res::IDC_EDIT_RECV));
+  PaintDelayProbe probe(area);
+  const QString last = QString::number(bytes);
+
+  int go[2];
+  if (pipe(go) != 0) std::exit(1);
+  const pid_t device = StartDevice(master, bytes, rate, go[0]);
+  RunFigures f;
+  const double cpu0 = ProcessCpuSeconds();
+  const double x0 = OtherProcessCpuSeconds(xPid);
+  const std::int64_t t0 = MonotonicMicros();
+  if (write(go[1], "g", 1) != 1) std::exit(1);
+  const int timeoutMs = static_cast<int>(static_cast<double>(bytes) / 100000.0 * 1000) + 60000;
+  qvtest::WaitUntil([&] { return counter->text() == last; }, timeoutMs);
+  f.seconds = static_cast<double>(MonotonicMicros() - t0) / 1e6;
+  f.cpuSeconds = ProcessCpuSeconds() - cpu0;
+  if (xPid > 0) f.xCpuSeconds = OtherProcessCpuSeconds(xPid) - x0;
+  // Let the last frame reach the screen before the delay is read.
+  qvtest::WaitUntil([] { return false; }, 100);
+  f.maxDelayMicros = probe.MaxDelayMicros();
+  f.paints = probe.Paints();
+  f.counter = dlg.m_nRxCount;
+  int status = 0;
+  waitpid(device, &status, 0);
+  close(go[0]);
+  close(go[1]);
+  open->click();  // close
+  return f;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const size_t textBytes = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 16u << 20;
+  const size_t hexBytes = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 4u << 20;
+  const double pacedSeconds = argc > 3 ? std::strtod(argv[3], nullptr) : 60;
+  const int xPid = argc > 4 ? std::atoi(argv[4]) : 0;
+  signal(SIGPIPE, SIG_IGN);
+
+  qvtest::PseudoTerminal device;
+  qvtest::SetPortMap("COM1=" + device.SlavePath());
+  qvtest::App();
+  qvtest::MessageBoxRecorder boxes;
+  CQuilvaneDlg::s_pfnListPorts = &MappedPortsOnly;
+  CQuilvaneDlg dlg;
+  platform::AfxSetMainWnd(&dlg);
+  dlg.Create();
+  dlg.ShowWindow(platform::SW_SHOW);
+  qvtest::WaitUntil([] { return false; }, 500);  // shown and painted
+  const double rssStart = ResidentMiB();
+
+  std::printf("receive path on the display \"%s\" (QT_QPA_PLATFORM=%s), 60-byte lines + CR LF\n",
+              std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "",
+              std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "");
+  std::printf("resident memory after start-up: %.1f MiB\n", rssStart);
+  const struct {
+    const char* name;
+    bool hex;
+    size_t bytes;
+  } floods[] = {{"text flood", false, textBytes}, {"hex flood", true, hexBytes}};
+  bool exact = true;
+  for (const auto& run : floods) {
+    const RunFigures f = Run(dlg, device.Master(), run.hex, run.bytes, 0, xPid);
+    const double mib = static_cast<double>(run.bytes) / kMiB;
+    std::printf("%-10s %9zu bytes: %6.2f MB/s (%5.1f x line rate), %.3f CPU s/MiB, "
+                "counter %lld (%s), %d paints, rss %.1f MiB\n",
+                run.name, run.bytes, static_cast<double>(run.bytes) / f.seconds / 1e6,
+                static_cast<double>(run.bytes) / f.seconds / kLineRate, f.cpuSeconds / mib,
+                f.counter, f.counter == static_cast<long long>(run.bytes) ? "exact" : "WRONG",
+                f.paints, ResidentMiB());
+    exact = exact && f.counter == static_cast<long long>(run.bytes);
+  }
+  const size_t pacedBytes = static_cast<size_t>(pacedSeconds * kLineRate) / kLineBytes * kLineBytes;
+  const RunFigures f = Run(dlg, device.Master(), false, pacedBytes, kLineRate, xPid);
+  std::printf("line rate  %9zu bytes in %.1f s: program %.2f %% of one core", pacedBytes,
+              f.seconds, 100.0 * f.cpuSeconds / f.seconds);
+  if (f.xCpuSeconds >= 0) std::printf(", X server %.2f %%", 100.0 * f.xCpuSeconds / f.seconds);
+  std::printf(", write-to-screen max %.1f ms, %.0f paints/s, counter %lld (%s)\n",
+              static_cast<double>(f.maxDelayMicros) / 1000.0, f.paints / f.seconds, f.counter,
+              f.counter == static_cast<long long>(pacedBytes) ? "exact" : "WRONG");
+  exact = exact && f.counter == static_cast<long long>(pacedBytes);
+  std::printf("resident memory: %.1f MiB after start-up, %.1f MiB at the end\n", rssStart,
+              ResidentMiB());
+  dlg.DestroyWindow();
+  platform::AfxSetMainWnd(nullptr);
+  return exact ? 0 : 1;
+}
