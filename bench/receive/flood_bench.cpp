@@ -136,7 +136,8 @@ pid_t StartDevice(int fd, size_t bytes, double rate, int go) {
   chunk.resize(pattern.size() * linesPerWrite);
   while (sent < bytes) {
     if (rate > 0) {
-      const std::int64_t due = begin + static_cast<std::int64_t>(static_cast<double>(sent) / rate * 1e6);
+      const std::int64_t due =
+          begin + static_cast<std::int64_t>(static_cast<double>(sent) / rate * 1e6);
       const std::int64_t now = MonotonicMicros();
       if (due > now) {
         const timespec wait{0, static_cast<long>((due - now) * 1000)};
@@ -278,18 +279,19 @@ int main(int argc, char** argv) {
   for (const auto& run : floods) {
     const RunFigures f = Run(dlg, device.Master(), run.hex, run.bytes, 0, xPid);
     const double mib = static_cast<double>(run.bytes) / kMiB;
-    std::printf("%-10s %9zu bytes: %6.2f MB/s (%5.1f x line rate), %.3f CPU s/MiB, "
-                "counter %lld (%s), %d paints, rss %.1f MiB\n",
-                run.name, run.bytes, static_cast<double>(run.bytes) / f.seconds / 1e6,
-                static_cast<double>(run.bytes) / f.seconds / kLineRate, f.cpuSeconds / mib,
-                f.counter, f.counter == static_cast<long long>(run.bytes) ? "exact" : "WRONG",
-                f.paints, ResidentMiB());
+    std::printf(
+        "%-10s %9zu bytes: %6.2f MB/s (%5.1f x line rate), %.3f CPU s/MiB, "
+        "counter %lld (%s), %d paints, rss %.1f MiB\n",
+        run.name, run.bytes, static_cast<double>(run.bytes) / f.seconds / 1e6,
+        static_cast<double>(run.bytes) / f.seconds / kLineRate, f.cpuSeconds / mib, f.counter,
+        f.counter == static_cast<long long>(run.bytes) ? "exact" : "WRONG", f.paints,
+        ResidentMiB());
     exact = exact && f.counter == static_cast<long long>(run.bytes);
   }
   const size_t pacedBytes = static_cast<size_t>(pacedSeconds * kLineRate) / kLineBytes * kLineBytes;
   const RunFigures f = Run(dlg, device.Master(), false, pacedBytes, kLineRate, xPid);
-  std::printf("line rate  %9zu bytes in %.1f s: program %.2f %% of one core", pacedBytes,
-              f.seconds, 100.0 * f.cpuSeconds / f.seconds);
+  std::printf("line rate  %9zu bytes in %.1f s: program %.2f %% of one core", pacedBytes, f.seconds,
+              100.0 * f.cpuSeconds / f.seconds);
   if (f.xCpuSeconds >= 0) std::printf(", X server %.2f %%", 100.0 * f.xCpuSeconds / f.seconds);
   std::printf(", write-to-screen max %.1f ms, %.0f paints/s, counter %lld (%s)\n",
               static_cast<double>(f.maxDelayMicros) / 1000.0, f.paints / f.seconds, f.counter,
