@@ -34,12 +34,10 @@ LRESULT CQuilvaneDlg::OnCommRxData(WPARAM, LPARAM) {
     }
     logWritten = LogReceivedBytes(received);
   }
-  // The batch's text in one append, at the very end of the text.
-  if (!batch.empty()) {
-    recv->SetSel(CEdit::kSelEnd, CEdit::kSelEnd);
-    recv->ScrollCaret();
-    recv->ReplaceSel(batch, FALSE);
-  }
+  // The batch's text in one append at the very end of the text, the caret
+  // after it and in view. The area shows it at its next frame, however many
+  // batches come before then; its text and line count include it at once.
+  if (!batch.empty()) recv->AppendAtEnd(batch);
   if (recv->GetLineCount() > kMaxReceiveLines) recv->SetWindowText(u"");
   m_editRxCount.SetWindowText(FormatDecimal(m_nRxCount));
   // Never while the receive lock is held.

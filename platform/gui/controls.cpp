@@ -17,6 +17,7 @@
 #include "platform/gui/app_icon.h"
 #include "platform/gui/drop_list.h"
 #include "platform/gui/edit_text.h"
+#include "platform/gui/multi_line_edit.h"
 
 namespace platform::detail {
 
@@ -64,27 +65,6 @@ class PushButton : public QPushButton {
 
  private:
   bool m_bTemplateDefault;
-};
-
-// A multi-line edit without "Return inserts a line break" leaves Return to
-// its dialog when the dialog has a default button to press; without one,
-// Return breaks the line there too, as nothing else could use it.
-class MultiLineEdit : public QPlainTextEdit {
- public:
-  MultiLineEdit(QWidget* parent, bool wantReturn)
-      : QPlainTextEdit(parent), m_bWantReturn(wantReturn) {}
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override {
-    if (IsDialogReturn(event) && !m_bWantReturn && DefaultButtonOf(window()) != nullptr) {
-      event->ignore();
-      return;
-    }
-    QPlainTextEdit::keyPressEvent(event);
-  }
-
- private:
-  bool m_bWantReturn;
 };
 
 QWidget* MakeButton(QWidget* parent, const ControlTemplate& c, const ControlEventSink& sink) {
@@ -310,7 +290,9 @@ QWidget* CreateControl(QWidget* parent, const ControlTemplate& c, const DialogUn
 void SetWidgetText(QWidget* widget, const CString& text) {
   if (widget == nullptr) return;
   const QString q = QString::fromStdU16String(text);
-  if (auto* area = qobject_cast<QPlainTextEdit*>(widget)) {
+  if (auto* multiLine = qobject_cast<MultiLineEdit*>(widget)) {
+    multiLine->SetText(ToEditLineBreaks(text));
+  } else if (auto* area = qobject_cast<QPlainTextEdit*>(widget)) {
     area->setPlainText(ToEditLineBreaks(text));
   } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
     // A text the program sets is shown from its start; the caret that
@@ -330,7 +312,8 @@ void SetWidgetText(QWidget* widget, const CString& text) {
 
 CString GetWidgetText(const QWidget* widget) {
   if (widget == nullptr) return {};
-  if (auto* area = qobject_cast<const QPlainTextEdit*>(widget)) {
+  // Reading waits for nothing: what the edit was given counts at once.
+  if (auto* area = FlushedTextArea(const_cast<QWidget*>(widget))) {
     return FromEditLineBreaks(area->document()->toRawText());
   }
   if (auto* edit = qobject_cast<const QLineEdit*>(widget)) return edit->text().toStdU16String();

@@ -13,6 +13,7 @@
 
 #include "platform/gui/controls.h"
 #include "platform/gui/edit_text.h"
+#include "platform/gui/multi_line_edit.h"
 
 namespace platform {
 
@@ -32,8 +33,9 @@ void SetGeometryNow(QWidget* widget, int x, int y, int width, int height) {
   }
 }
 
+// The edit with whatever it was given between frames in its document.
 QPlainTextEdit* AsTextArea(QWidget* widget) {
-  return qobject_cast<QPlainTextEdit*>(widget);
+  return detail::FlushedTextArea(widget);
 }
 
 detail::TabControlWidget* AsTab(QWidget* widget) {
@@ -192,15 +194,16 @@ void CEdit::ReplaceSel(const CString& text, BOOL canUndo) {
 }
 
 int CEdit::GetLineCount() const {
-  QPlainTextEdit* area = AsTextArea(GetWidget());
-  if (area == nullptr) return 1;
-  QAbstractTextDocumentLayout* layout = area->document()->documentLayout();
-  int lines = 0;
-  for (QTextBlock block = area->document()->firstBlock(); block.isValid(); block = block.next()) {
-    layout->blockBoundingRect(block);  // lays out a block not laid out yet
-    lines += std::max(block.layout()->lineCount(), 1);
+  if (auto* edit = qobject_cast<detail::MultiLineEdit*>(GetWidget())) {
+    return edit->WrappedLineCount();
   }
-  return std::max(lines, 1);
+  return 1;
+}
+
+void CEdit::AppendAtEnd(const CString& text) {
+  if (auto* edit = qobject_cast<detail::MultiLineEdit*>(GetWidget())) {
+    edit->AppendAtEnd(ToEditLineBreaks(text));
+  }
 }
 
 void CEdit::ShowVScrollBarWhenNeeded() {

@@ -74,6 +74,12 @@ class CEdit : public CWnd {
   void ScrollCaret();  // brings the caret into view
   void ReplaceSel(const CString& text, BOOL canUndo = FALSE);
   int GetLineCount() const;  // wrapped lines counted; an empty edit has 1
+  // Puts the caret at the end, scrolls it into view and replaces the empty
+  // selection there with `text` without undo, as SetSel(kSelEnd, kSelEnd),
+  // ScrollCaret and ReplaceSel(text, FALSE) do, at a cost that suits text
+  // arriving many times a second: the edit shows what came at its next
+  // frame, while GetWindowText and GetLineCount include it at once.
+  void AppendAtEnd(const CString& text);
   // A multi-line edit made without a scroll bar shows a vertical one while
   // its text is taller than the edit, and none otherwise.
   void ShowVScrollBarWhenNeeded();

@@ -1,0 +1,210 @@
+#include "platform/gui/wrapped_line_count.h"
+
+#include <QFontMetricsF>
+#include <QTextLayout>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// Widths in 1/64 pixel, the fixed point QTextLayout measures lines in, so
+// sums of advances compare with the line width exactly as it does.
+using Fixed = long long;
+
+Fixed ToFixed(qreal pixels) {
+  return std::llround(pixels * 64);
+}
+
+constexpr char16_t kHexAlphabet[] = u"0123456789ABCDEF ";
+constexpr int kHexSymbols = 17;
+
+int HexIndex(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return c == u' ' ? 16 : -1;
+}
+
+}  // namespace
+
+// The advances of one font: single characters for the quick "fits on one
+// line" test, and for the hex alphabet the pair adjustments (kerning) and
+// the ink beyond the last glyph, which decide where QTextLayout breaks a
+// line of hex pairs.
+class CharAdvances {
+ public:
+  explicit CharAdvances(const QFont& font) : m_metrics(font), m_bmp(0x10000, kUnknown) {
+    m_slack = ToFixed(m_metrics.height());
+    for (int a = 0; a < kHexSymbols; ++a) {
+      const QChar ca(kHexAlphabet[a]);
+      const qreal alone = m_metrics.horizontalAdvance(ca);
+      const qreal bearing = m_metrics.rightBearing(ca);
+      m_hexOverhang[a] = bearing < 0 ? ToFixed(-bearing) : 0;
+      m_hexAdvance[a][kHexSymbols] = ToFixed(alone);
+      for (int b = 0; b < kHexSymbols; ++b) {
+        const QChar cb(kHexAlphabet[b]);
+        const qreal pair = m_metrics.horizontalAdvance(QString(ca) + cb);
+        // The shaper moves the pair's second glyph: the first one's advance
+        // takes the adjustment.
+        m_hexAdvance[a][b] = ToFixed(pair - m_metrics.horizontalAdvance(cb));
+      }
+    }
+  }
+
+  // Upper bound of a character's width on a line; -1 for characters the
+  // quick test leaves to QTextLayout (controls, surrogates).
+  Fixed Advance(char16_t c, qreal tabWidth) {
+    if (c == u'\t') return ToFixed(tabWidth);
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0) || (c >= 0xD800 && c < 0xE000)) return -1;
+    int& cached = m_bmp[c];
+    if (cached == kUnknown)
+      cached = static_cast<int>(ToFixed(m_metrics.horizontalAdvance(QChar(c))));
+    return cached;
+  }
+
+  // Room for kerning, shaping and ink past the last glyph in the quick test.
+  Fixed Slack(Fixed sum) const { return sum / 8 + m_slack; }
+
+  // Advance of hex symbol `a` followed by `b` (kHexSymbols: by nothing).
+  Fixed HexAdvance(int a, int b) const { return m_hexAdvance[a][b]; }
+  Fixed HexOverhang(int a) const { return m_hexOverhang[a]; }
+
+ private:
+  static constexpr int kUnknown = -2;
+  QFontMetricsF m_metrics;
+  std::vector<int> m_bmp;
+  Fixed m_slack = 0;
+  std::array<std::array<Fixed, kHexSymbols + 1>, kHexSymbols> m_hexAdvance{};
+  std::array<Fixed, kHexSymbols> m_hexOverhang{};
+};
+
+WrappedLineCount::WrappedLineCount() = default;
+WrappedLineCount::~WrappedLineCount() = default;
+
+void WrappedLineCount::SetWrapping(const QFont& font, const QTextOption& option, qreal lineWidth) {
+  if (!m_advances || font != m_font) m_advances = std::make_unique<CharAdvances>(font);
+  m_font = font;
+  m_option = option;
+  m_lineWidth = lineWidth;
+  Reset(QString());
+}
+
+void WrappedLineCount::Reset(const QString& text) {
+  m_nClosedLines = 0;
+  m_nTailLinesBefore = 0;
+  m_nTailLines = 1;
+  m_tail.clear();
+  Append(text);
+}
+
+void WrappedLineCount::Append(const QString& text) {
+  qsizetype start = 0;
+  for (qsizetype i = text.indexOf(u'\n'); i >= 0; i = text.indexOf(u'\n', start)) {
+    AppendToParagraph(text.mid(start, i - start));
+    m_nClosedLines += m_nTailLinesBefore + m_nTailLines;
+    m_nTailLinesBefore = 0;
+    m_nTailLines = 1;
+    m_tail.clear();
+    start = i + 1;
+  }
+  AppendToParagraph(text.mid(start));
+}
+
+void WrappedLineCount::AppendToParagraph(const QString& piece) {
+  if (piece.isEmpty()) return;
+  m_tail += piece;
+  const Measure m = MeasureTail();
+  m_nTailLinesBefore += m.lines - 1;
+  m_nTailLines = 1;
+  m_tail.remove(0, m.lastLineStart);
+}
+
+WrappedLineCount::Measure WrappedLineCount::MeasureTail() const {
+  const bool wraps = m_lineWidth > 0 && m_option.wrapMode() != QTextOption::NoWrap;
+  if (!wraps || m_tail.isEmpty() || FitsOneLine()) return {1, 0};
+  Measure hex{};
+  if (MeasureHexWords(hex)) return hex;
+  return MeasureWithTextLayout();
+}
+
+// Far narrower than the line, whatever kerning and shaping do to it.
+bool WrappedLineCount::FitsOneLine() const {
+  const Fixed width = ToFixed(m_lineWidth);
+  const qreal tab = m_option.tabStopDistance();
+  Fixed sum = 0;
+  for (QChar c : m_tail) {
+    const Fixed advance = m_advances->Advance(c.unicode(), tab);
+    if (advance < 0) return false;
+    sum += advance;
+    if (sum > width) return false;
+  }
+  return sum + m_advances->Slack(sum) <= width;
+}
+
+// Hex pairs and spaces break only after spaces. QTextLayout puts a word on
+// the line when the line is empty or when the line's text, the spaces
+// before the word and the word (with the ink past its last glyph) fit;
+// spaces at the end of a line hang past it.
+bool WrappedLineCount::MeasureHexWords(Measure& result) const {
+  const auto wrap = m_option.wrapMode();
+  if (wrap != QTextOption::WordWrap && wrap != QTextOption::WrapAtWordBoundaryOrAnywhere) {
+    return false;
+  }
+  if (m_option.flags() & QTextOption::IncludeTrailingSpaces) return false;
+  const Fixed width = ToFixed(m_lineWidth);
+  const qsizetype n = m_tail.size();
+  std::vector<int> symbols(static_cast<size_t>(n));
+  for (qsizetype i = 0; i < n; ++i) {
+    symbols[i] = HexIndex(m_tail[i].unicode());
+    if (symbols[i] < 0) return false;
+  }
+  auto advance = [&](qsizetype i) {
+    return m_advances->HexAdvance(symbols[i], i + 1 < n ? symbols[i + 1] : kHexSymbols);
+  };
+  constexpr int kSpace = kHexSymbols - 1;
+  result = {1, 0};
+  Fixed lineText = 0;
+  bool lineHasText = false;
+  qsizetype i = 0;
+  while (i < n) {
+    Fixed spaces = 0;
+    for (; i < n && symbols[i] == kSpace; ++i) spaces += advance(i);
+    if (i == n) break;
+    const qsizetype wordStart = i;
+    Fixed word = 0;
+    for (; i < n && symbols[i] != kSpace; ++i) word += advance(i);
+    const Fixed overhang = m_advances->HexOverhang(symbols[i - 1]);
+    if (lineHasText && lineText + spaces + word + overhang > width) {
+      ++result.lines;
+      result.lastLineStart = static_cast<int>(wordStart);
+      lineText = word;
+    } else {
+      lineText += spaces + word;
+    }
+    // A word wider than a whole line is broken inside: QTextLayout's case.
+    if (word + overhang > width) return false;
+    lineHasText = true;
+  }
+  return true;
+}
+
+WrappedLineCount::Measure WrappedLineCount::MeasureWithTextLayout() const {
+  QTextLayout layout(m_tail, m_font);
+  layout.setTextOption(m_option);
+  layout.setCacheEnabled(false);
+  Measure result{0, 0};
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(m_lineWidth);
+    ++result.lines;
+    result.lastLineStart = line.textStart();
+  }
+  layout.endLayout();
+  if (result.lines == 0) return {1, 0};
+  return result;
+}
+
+}  // namespace platform
