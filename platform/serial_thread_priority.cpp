@@ -1,5 +1,6 @@
 #include "platform/serial_thread_priority.h"
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -18,6 +19,12 @@ void LowerCurrentThreadPriority() {
   const int current = getpriority(PRIO_PROCESS, self);
   if (current == -1 && errno != 0) return;
   setpriority(PRIO_PROCESS, self, current + kLowerBy);
+}
+
+void NameCurrentThread(const char* name) {
+  char shortName[16] = {};
+  for (int i = 0; i < 15 && name[i] != 0; ++i) shortName[i] = name[i];
+  pthread_setname_np(pthread_self(), shortName);
 }
 
 }  // namespace platform

@@ -1,5 +1,5 @@
 #pragma once
-// Scheduling of the serial engine's worker threads.
+// Scheduling and naming of the serial engine's worker threads.
 
 namespace platform {
 
@@ -7,5 +7,9 @@ namespace platform {
 // steps), so that the window thread wins when both want the CPU. Failure is
 // ignored: the thread then runs at normal priority.
 void LowerCurrentThreadPriority();
+
+// Names the calling thread (at most 15 characters are kept), as top -H,
+// a debugger and a profile show it.
+void NameCurrentThread(const char* name);
 
 }  // namespace platform

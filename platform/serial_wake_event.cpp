@@ -1,10 +1,14 @@
 #include "platform/serial_wake_event.h"
 
+#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
+#include <thread>
 
 namespace platform {
 
@@ -30,6 +34,22 @@ void WakeEvent::Drain() {
   std::uint64_t value = 0;
   // One read resets the counter; EAGAIN means nothing was pending.
   while (read(m_fd, &value, sizeof value) < 0 && errno == EINTR) {
+  }
+}
+
+bool WakeEvent::WaitFor(int timeoutMs) const {
+  if (m_fd < 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+    return false;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd p{m_fd, POLLIN, 0};
+    const int ready = poll(&p, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+    if (ready > 0) return true;
+    if (ready == 0 || errno != EINTR) return false;
   }
 }
 

@@ -21,6 +21,9 @@ class WakeEvent {
 
   void Signal();  // any thread
   void Drain();   // takes every pending signal; never blocks
+  // Waits until the event is signalled or `timeoutMs` passed; true when
+  // signalled (the signal stays pending). Without an eventfd it just waits.
+  bool WaitFor(int timeoutMs) const;
 
  private:
   int m_fd = -1;

@@ -170,6 +170,7 @@ void CMySerialPort::WaitForClose() {
 
 unsigned CMySerialPort::WriterThreadProc(CMySerialPort* self) {
   platform::LowerCurrentThreadPriority();
+  platform::NameCurrentThread("serial writer");
   while (self->WaitWhilePaused()) {
     {
       std::unique_lock<std::mutex> lock(self->m_txMutex);
@@ -193,7 +194,9 @@ unsigned CMySerialPort::WriterThreadProc(CMySerialPort* self) {
 
 unsigned CMySerialPort::ReaderThreadProc(CMySerialPort* self) {
   platform::LowerCurrentThreadPriority();
+  platform::NameCurrentThread("serial reader");
   uint8_t block[kReadBlock];
+  bool streaming = false;
   while (self->WaitWhilePaused()) {
     switch (self->m_device.WaitForInput(self->m_readWake.Fd())) {
       case platform::SerialWaitResult::kWoken:
@@ -205,9 +208,18 @@ unsigned CMySerialPort::ReaderThreadProc(CMySerialPort* self) {
       case platform::SerialWaitResult::kInput:
         break;
     }
-    const int queued = self->m_device.QueuedInput();
+    int queued = self->m_device.QueuedInput();
+    // Whatever else arrives within a few milliseconds comes along in the
+    // same block: at moderate rates the reader would otherwise wake, and
+    // hand off to the window, for every few bytes. While blocks come at
+    // least half full the stream is fast enough to fill them on its own.
+    if (!streaming && queued >= 0 && queued < kReadBlock) {
+      if (self->m_readWake.WaitFor(kGatherMs)) continue;  // pause or close first
+      queued = self->m_device.QueuedInput();
+    }
     const int got =
         self->m_device.Read(block, queued > 0 && queued < kReadBlock ? queued : kReadBlock);
+    streaming = got >= kReadBlock / 2;
     if (got < 0) {  // the device went away
       self->WaitForClose();
       continue;

@@ -23,11 +23,9 @@
 constexpr unsigned WM_COMM_RXDATA = platform::WM_USER + 1;
 
 #ifndef QV_SERIAL_READ_BLOCK
-// Bytes the reader takes per read and hands to the window per notification.
-// The whole driver queue: the window's display work is paid per notification
-// (the receive area lays its last paragraph out again each time), so a hex
-// stream keeps up with far more margin with one hand-off per 4 KiB than per
-// KiB (see bench/receive).
+// Bytes the reader takes per read and hands to the window per notification:
+// the whole driver queue, so a flood costs the fewest hand-offs (see
+// bench/receive).
 #define QV_SERIAL_READ_BLOCK 4096
 #endif
 
@@ -35,6 +33,10 @@ class CMySerialPort {
  public:
   static constexpr int kWriteBlock = 1024;  // bytes per write cycle at most
   static constexpr int kReadBlock = QV_SERIAL_READ_BLOCK;
+  // How long the reader lets bytes gather before it reads a block that is not
+  // full: bounds the hand-offs to the window at about 1000 / kGatherMs a
+  // second while a byte still reaches the window within this time.
+  static constexpr int kGatherMs = 10;
   static_assert(kReadBlock >= 1 && kReadBlock <= 4096, "the driver queues at most 4096 bytes");
 
   // Shows the constructor's failure message. The window sets it to a message

@@ -14,6 +14,7 @@
 // Usage: flood_bench [text-bytes] [hex-bytes] [paced-seconds] [x-server-pid]
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -22,15 +23,20 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QEvent>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "app/quilvane_dlg.h"
 #include "platform/com_ports.h"
@@ -61,9 +67,9 @@ double ProcessCpuSeconds() {
 }
 
 // User + system time of another process, from /proc; -1 when unknown.
-double OtherProcessCpuSeconds(int pid) {
+double OtherProcessCpuSeconds(int pid, bool ownThread = false) {
   if (pid <= 0) return -1;
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::ifstream stat((ownThread ? "/proc/self/task/" : "/proc/") + std::to_string(pid) + "/stat");
   std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
   const size_t close = text.rfind(')');
   if (close == std::string::npos) return -1;
@@ -75,6 +81,19 @@ double OtherProcessCpuSeconds(int pid) {
     return -1;
   }
   return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// CPU seconds of each thread of this process, by thread name.
+std::vector<std::pair<std::string, double>> ThreadCpuSeconds() {
+  std::vector<std::pair<std::string, double>> threads;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    const double seconds = OtherProcessCpuSeconds(std::stoi(task.path().filename()), true);
+    if (seconds >= 0) threads.emplace_back(name, seconds);
+  }
+  return threads;
 }
 
 double ResidentMiB() {
@@ -126,6 +145,7 @@ pid_t StartDevice(int fd, size_t bytes, double rate, int go) {
   const std::string pattern = LineTemplate();
   const pid_t pid = fork();
   if (pid != 0) return pid;
+  prctl(PR_SET_NAME, "device");  // apart from the program in a profile
   char start = 0;
   if (read(go, &start, 1) != 1) _exit(2);
   std::string chunk;
@@ -164,7 +184,13 @@ class PaintDelayProbe : public QObject {
     area->viewport()->installEventFilter(this);
   }
   ~PaintDelayProbe() override { m_area->viewport()->removeEventFilter(this); }
-  std::int64_t MaxDelayMicros() const { return m_maxDelay; }
+  // The delay below which `share` of the paints stayed (1: the largest).
+  std::int64_t DelayMicros(double share) const {
+    if (m_delays.empty()) return 0;
+    std::vector<std::int64_t> sorted = m_delays;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted[static_cast<size_t>(share * static_cast<double>(sorted.size() - 1))];
+  }
   int Paints() const { return m_paints; }
 
  protected:
@@ -184,15 +210,15 @@ class PaintDelayProbe : public QObject {
       oldestNew = stamp;
       newest = std::max(newest, stamp);
     }
-    if (oldestNew > 0) m_maxDelay = std::max(m_maxDelay, now - oldestNew);
+    if (oldestNew > 0) m_delays.push_back(now - oldestNew);
     m_lastSeen = newest;
     return false;
   }
 
  private:
   QPlainTextEdit* m_area;
-  std::int64_t m_lastSeen = 0;
-  std::int64_t m_maxDelay = 0;
+  std::int64_t m_lastSeen = MonotonicMicros();  // lines of earlier runs are old
+  std::vector<std::int64_t> m_delays;
   int m_paints = 0;
 };
 
@@ -201,9 +227,23 @@ struct RunFigures {
   double cpuSeconds = 0;
   double xCpuSeconds = -1;
   std::int64_t maxDelayMicros = 0;
+  std::int64_t p99DelayMicros = 0;
   int paints = 0;
   long long counter = 0;
+  std::string threads;  // CPU seconds per thread during the run
 };
+
+std::string ThreadCpuDelta(const std::vector<std::pair<std::string, double>>& before,
+                           const std::vector<std::pair<std::string, double>>& after) {
+  std::map<std::string, double> delta;
+  for (const auto& [name, seconds] : after) delta[name] += seconds;
+  for (const auto& [name, seconds] : before) delta[name] -= seconds;
+  std::string text;
+  for (const auto& [name, seconds] : delta) {
+    if (seconds >= 0.005) text += " " + name + " " + std::to_string(seconds).substr(0, 5) + " s;";
+  }
+  return text;
+}
 
 RunFigures Run(CQuilvaneDlg& dlg, int master, bool hex, size_t bytes, double rate, int xPid) {
   auto widget = [&](int id) { return dlg.GetDlgItem(id)->GetWidget(); };
@@ -223,18 +263,29 @@ RunFigures Run(CQuilvaneDlg& dlg, int master, bool hex, size_t bytes, double rat
   if (pipe(go) != 0) std::exit(1);
   const pid_t device = StartDevice(master, bytes, rate, go[0]);
   RunFigures f;
+  const auto threads0 = ThreadCpuSeconds();
   const double cpu0 = ProcessCpuSeconds();
   const double x0 = OtherProcessCpuSeconds(xPid);
   const std::int64_t t0 = MonotonicMicros();
   if (write(go[1], "g", 1) != 1) std::exit(1);
   const int timeoutMs = static_cast<int>(static_cast<double>(bytes) / 100000.0 * 1000) + 60000;
-  qvtest::WaitUntil([&] { return counter->text() == last; }, timeoutMs);
+  // The window's own event loop, as the program runs it, until the counter
+  // shows the last byte.
+  QEventLoop loop;
+  QObject::connect(counter, &QLineEdit::textChanged, &loop, [&] {
+    if (counter->text() == last) loop.quit();
+  });
+  QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+  loop.exec();
   f.seconds = static_cast<double>(MonotonicMicros() - t0) / 1e6;
   f.cpuSeconds = ProcessCpuSeconds() - cpu0;
+  f.threads = ThreadCpuDelta(threads0, ThreadCpuSeconds());
   if (xPid > 0) f.xCpuSeconds = OtherProcessCpuSeconds(xPid) - x0;
   // Let the last frame reach the screen before the delay is read.
-  qvtest::WaitUntil([] { return false; }, 100);
-  f.maxDelayMicros = probe.MaxDelayMicros();
+  QTimer::singleShot(100, &loop, &QEventLoop::quit);
+  loop.exec();
+  f.maxDelayMicros = probe.DelayMicros(1);
+  f.p99DelayMicros = probe.DelayMicros(0.99);
   f.paints = probe.Paints();
   f.counter = dlg.m_nRxCount;
   int status = 0;
@@ -293,9 +344,13 @@ int main(int argc, char** argv) {
   std::printf("line rate  %9zu bytes in %.1f s: program %.2f %% of one core", pacedBytes, f.seconds,
               100.0 * f.cpuSeconds / f.seconds);
   if (f.xCpuSeconds >= 0) std::printf(", X server %.2f %%", 100.0 * f.xCpuSeconds / f.seconds);
-  std::printf(", write-to-screen max %.1f ms, %.0f paints/s, counter %lld (%s)\n",
-              static_cast<double>(f.maxDelayMicros) / 1000.0, f.paints / f.seconds, f.counter,
-              f.counter == static_cast<long long>(pacedBytes) ? "exact" : "WRONG");
+  std::printf(
+      ", write-to-screen max %.1f ms (99 %% of paints within %.1f ms), %.0f paints/s, "
+      "counter %lld (%s)\n",
+      static_cast<double>(f.maxDelayMicros) / 1000.0,
+      static_cast<double>(f.p99DelayMicros) / 1000.0, f.paints / f.seconds, f.counter,
+      f.counter == static_cast<long long>(pacedBytes) ? "exact" : "WRONG");
+  std::printf("  CPU by thread at the line rate:%s\n", f.threads.c_str());
   exact = exact && f.counter == static_cast<long long>(pacedBytes);
   std::printf("resident memory: %.1f MiB after start-up, %.1f MiB at the end\n", rssStart,
               ResidentMiB());

@@ -1,6 +1,7 @@
 #include "platform/gui/multi_line_edit.h"
 
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QTextBlock>
 
 #include "platform/gui/controls.h"
@@ -61,6 +62,10 @@ void MultiLineEdit::FlushPending() {
   QTextDocument* doc = document();
   const bool undo = doc->isUndoRedoEnabled();
   doc->setUndoRedoEnabled(false);
+  // The edit's own caret at the end follows text inserted there, which
+  // spares moving it (and all that a caret move updates) at every frame.
+  QTextCursor caret = textCursor();
+  const bool caretAtEnd = !caret.hasSelection() && caret.atEnd();
   QTextCursor cursor(doc);
   if (m_bReplaceAll) {
     cursor.select(QTextCursor::Document);
@@ -70,17 +75,19 @@ void MultiLineEdit::FlushPending() {
   cursor.insertText(m_pending);
   doc->setUndoRedoEnabled(undo);
   m_bOwnChange = false;
-  const bool replaced = m_bReplaceAll;
   m_pending.clear();
   m_bReplaceAll = false;
-  if (replaced && document()->isEmpty()) {
-    // As setting the text does: the caret at the start, nothing selected.
-    setTextCursor(QTextCursor(doc));
-    return;
+  if (!caretAtEnd || !textCursor().atEnd()) {
+    cursor.movePosition(QTextCursor::End);
+    setTextCursor(cursor);
   }
-  cursor.movePosition(QTextCursor::End);
-  setTextCursor(cursor);
-  ensureCursorVisible();
+  // With wrapped lines the caret at the end is in view exactly when the
+  // last line is: the scroll bar's end, without measuring the lines above.
+  if (lineWrapMode() == NoWrap) {
+    ensureCursorVisible();
+  } else {
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+  }
 }
 
 bool MultiLineEdit::event(QEvent* event) {
