@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <utility>
 
 #include "platform/gui/controls.h"
 
@@ -57,7 +58,11 @@ int MultiLineEdit::WrappedLineCount() {
 
 void MultiLineEdit::FlushPending() {
   m_frame.stop();
-  if (!m_bReplaceAll && m_pending.isEmpty()) return;
+  // A change of the document notifies others (input methods, accessibility),
+  // who may come back here before it is done: what waits is taken first.
+  if (m_bOwnChange || (!m_bReplaceAll && m_pending.isEmpty())) return;
+  const QString text = std::exchange(m_pending, QString());
+  const bool replaceAll = std::exchange(m_bReplaceAll, false);
   m_bOwnChange = true;
   QTextDocument* doc = document();
   const bool undo = doc->isUndoRedoEnabled();
@@ -67,16 +72,14 @@ void MultiLineEdit::FlushPending() {
   QTextCursor caret = textCursor();
   const bool caretAtEnd = !caret.hasSelection() && caret.atEnd();
   QTextCursor cursor(doc);
-  if (m_bReplaceAll) {
+  if (replaceAll) {
     cursor.select(QTextCursor::Document);
   } else {
     cursor.movePosition(QTextCursor::End);
   }
-  cursor.insertText(m_pending);
+  cursor.insertText(text);
   doc->setUndoRedoEnabled(undo);
   m_bOwnChange = false;
-  m_pending.clear();
-  m_bReplaceAll = false;
   if (!caretAtEnd || !textCursor().atEnd()) {
     cursor.movePosition(QTextCursor::End);
     setTextCursor(cursor);
@@ -95,7 +98,6 @@ bool MultiLineEdit::event(QEvent* event) {
     case QEvent::KeyPress:
     case QEvent::ShortcutOverride:
     case QEvent::InputMethod:
-    case QEvent::InputMethodQuery:
     case QEvent::ContextMenu:
     case QEvent::FocusIn:
       FlushPending();  // the user acts on the text as it is

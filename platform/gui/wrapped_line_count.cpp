@@ -94,9 +94,9 @@ void WrappedLineCount::SetWrapping(const QFont& font, const QTextOption& option,
 
 void WrappedLineCount::Reset(const QString& text) {
   m_nClosedLines = 0;
+  m_paragraph.clear();
+  m_tailStart = 0;
   m_nTailLinesBefore = 0;
-  m_nTailLines = 1;
-  m_tail.clear();
   Append(text);
 }
 
@@ -104,38 +104,58 @@ void WrappedLineCount::Append(const QString& text) {
   qsizetype start = 0;
   for (qsizetype i = text.indexOf(u'\n'); i >= 0; i = text.indexOf(u'\n', start)) {
     AppendToParagraph(text.mid(start, i - start));
-    m_nClosedLines += m_nTailLinesBefore + m_nTailLines;
+    m_nClosedLines += m_nTailLinesBefore + 1;
+    m_paragraph.clear();
+    m_tailStart = 0;
     m_nTailLinesBefore = 0;
-    m_nTailLines = 1;
-    m_tail.clear();
     start = i + 1;
   }
   AppendToParagraph(text.mid(start));
 }
 
-void WrappedLineCount::AppendToParagraph(const QString& piece) {
-  if (piece.isEmpty()) return;
-  m_tail += piece;
-  const Measure m = MeasureTail();
-  m_nTailLinesBefore += m.lines - 1;
-  m_nTailLines = 1;
-  m_tail.remove(0, m.lastLineStart);
+namespace {
+
+// Whether a line starting with `c` breaks as it would with the paragraph
+// before it: not for marks, joiners and controls, which the line-break rules
+// attach to the character before them.
+bool StartsLineOnItsOwn(QChar c) {
+  const char16_t u = c.unicode();
+  if (u < 0x20 || (u >= 0x7F && u < 0xA0) || c.isSurrogate() || c.isMark()) return false;
+  return u != 0x200C && u != 0x200D && u != 0x2060 && u != 0xFEFF;
 }
 
-WrappedLineCount::Measure WrappedLineCount::MeasureTail() const {
+}  // namespace
+
+void WrappedLineCount::AppendToParagraph(const QString& piece) {
+  if (piece.isEmpty()) return;
+  m_paragraph += piece;
+  // The last line measured again from its start, or the whole paragraph
+  // where that start depends on what comes before it.
+  const bool fromTail = m_tailStart == 0 || StartsLineOnItsOwn(m_paragraph[m_tailStart]);
+  const qsizetype from = fromTail ? m_tailStart : 0;
+  const Measure m = MeasureTail(m_paragraph.mid(from));
+  if (fromTail) {
+    m_nTailLinesBefore += m.lines - 1;
+  } else {
+    m_nTailLinesBefore = m.lines - 1;
+  }
+  m_tailStart = from + m.lastLineStart;
+}
+
+WrappedLineCount::Measure WrappedLineCount::MeasureTail(const QString& tail) const {
   const bool wraps = m_lineWidth > 0 && m_option.wrapMode() != QTextOption::NoWrap;
-  if (!wraps || m_tail.isEmpty() || FitsOneLine()) return {1, 0};
+  if (!wraps || tail.isEmpty() || FitsOneLine(tail)) return {1, 0};
   Measure hex{};
-  if (MeasureHexWords(hex)) return hex;
-  return MeasureWithTextLayout();
+  if (MeasureHexWords(tail, hex)) return hex;
+  return MeasureWithTextLayout(tail);
 }
 
 // Far narrower than the line, whatever kerning and shaping do to it.
-bool WrappedLineCount::FitsOneLine() const {
+bool WrappedLineCount::FitsOneLine(const QString& tail) const {
   const Fixed width = ToFixed(m_lineWidth);
   const qreal tab = m_option.tabStopDistance();
   Fixed sum = 0;
-  for (QChar c : m_tail) {
+  for (QChar c : tail) {
     const Fixed advance = m_advances->Advance(c.unicode(), tab);
     if (advance < 0) return false;
     sum += advance;
@@ -148,17 +168,17 @@ bool WrappedLineCount::FitsOneLine() const {
 // the line when the line is empty or when the line's text, the spaces
 // before the word and the word (with the ink past its last glyph) fit;
 // spaces at the end of a line hang past it.
-bool WrappedLineCount::MeasureHexWords(Measure& result) const {
+bool WrappedLineCount::MeasureHexWords(const QString& tail, Measure& result) const {
   const auto wrap = m_option.wrapMode();
   if (wrap != QTextOption::WordWrap && wrap != QTextOption::WrapAtWordBoundaryOrAnywhere) {
     return false;
   }
   if (m_option.flags() & QTextOption::IncludeTrailingSpaces) return false;
   const Fixed width = ToFixed(m_lineWidth);
-  const qsizetype n = m_tail.size();
+  const qsizetype n = tail.size();
   std::vector<int> symbols(static_cast<size_t>(n));
   for (qsizetype i = 0; i < n; ++i) {
-    symbols[i] = HexIndex(m_tail[i].unicode());
+    symbols[i] = HexIndex(tail[i].unicode());
     if (symbols[i] < 0) return false;
   }
   auto advance = [&](qsizetype i) {
@@ -191,8 +211,8 @@ bool WrappedLineCount::MeasureHexWords(Measure& result) const {
   return true;
 }
 
-WrappedLineCount::Measure WrappedLineCount::MeasureWithTextLayout() const {
-  QTextLayout layout(m_tail, m_font);
+WrappedLineCount::Measure WrappedLineCount::MeasureWithTextLayout(const QString& text) const {
+  QTextLayout layout(text, m_font);
   layout.setTextOption(m_option);
   layout.setCacheEnabled(false);
   Measure result{0, 0};

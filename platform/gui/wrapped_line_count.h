@@ -26,7 +26,7 @@ class WrappedLineCount {
 
   void Reset(const QString& text);   // counts `text` ('\n' ends a paragraph) anew
   void Append(const QString& text);  // counts `text` as appended at the end
-  int Lines() const { return m_nClosedLines + m_nTailLinesBefore + m_nTailLines; }
+  int Lines() const { return m_nClosedLines + m_nTailLinesBefore + 1; }
 
  private:
   struct Measure {
@@ -34,10 +34,10 @@ class WrappedLineCount {
     int lastLineStart;  // where its last line starts within the tail
   };
   void AppendToParagraph(const QString& piece);
-  Measure MeasureTail() const;
-  Measure MeasureWithTextLayout() const;
-  bool FitsOneLine() const;
-  bool MeasureHexWords(Measure& result) const;
+  Measure MeasureTail(const QString& tail) const;
+  Measure MeasureWithTextLayout(const QString& text) const;
+  bool FitsOneLine(const QString& tail) const;
+  bool MeasureHexWords(const QString& tail, Measure& result) const;
 
   QFont m_font;
   QTextOption m_option;
@@ -45,9 +45,9 @@ class WrappedLineCount {
   std::unique_ptr<CharAdvances> m_advances;
 
   int m_nClosedLines = 0;      // lines of every paragraph before the last
-  int m_nTailLinesBefore = 0;  // lines of the last paragraph before its tail
-  int m_nTailLines = 1;        // lines the tail takes
-  QString m_tail;              // the last paragraph from its last line's start
+  QString m_paragraph;         // the last paragraph
+  qsizetype m_tailStart = 0;   // where its last line starts
+  int m_nTailLinesBefore = 0;  // its lines before that one
 };
 
 }  // namespace platform

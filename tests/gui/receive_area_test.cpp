@@ -1,0 +1,276 @@
+// The receive area as text arrives many times a frame: the wrapped line
+// count kept while appending against the lines the edit really lays out,
+// batches that meet between two frames, the 200-line rule at a width where
+// lines wrap, and the area used as an edit (select, copy, type, read by
+// accessibility).
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleTextInterface>
+#include <QApplication>
+#include <QClipboard>
+#include <QFontMetricsF>
+#include <QPlainTextEdit>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <memory>
+
+#include "app/quilvane_dlg.h"
+#include "platform/gui/multi_line_edit.h"
+#include "platform/gui/wrapped_line_count.h"
+#include "res/resource_ids.h"
+#include "tests/gui/gui_test_support.h"
+
+using namespace platform;
+using namespace res;
+
+namespace {
+
+// Lines the edit's own document layout gives its text, after a flush.
+int LaidOutLines(QPlainTextEdit* area) {
+  if (auto* edit = qobject_cast<detail::MultiLineEdit*>(area)) edit->FlushPending();
+  QAbstractTextDocumentLayout* layout = area->document()->documentLayout();
+  int lines = 0;
+  for (QTextBlock b = area->document()->firstBlock(); b.isValid(); b = b.next()) {
+    layout->blockBoundingRect(b);  // lays the block out
+    lines += std::max(b.layout()->lineCount(), 1);
+  }
+  return std::max(lines, 1);
+}
+
+QString RandomText(const char* kind, int length, QRandomGenerator& random) {
+  const QString alphabets[] = {
+      u"0123456789ABCDEF"_qs,                           // hex pairs (below)
+      u"abcdefghij klmnop qrstuvw xyz,.;-()/ 0123"_qs,  // words and punctuation
+      u"你好世界串口数据 abc"_qs,                       // CJK with some ASCII
+      u"x\t\u0001\u007F\u0080 y"_qs,                    // tabs and control characters
+  };
+  const std::string k = kind;
+  QString text;
+  while (text.size() < length) {
+    if (k == "hex") {
+      text += alphabets[0][random.bounded(16)];
+      text += alphabets[0][random.bounded(16)];
+      text += u' ';
+    } else if (k == "long words") {
+      text += QString(random.bounded(1, 200), u'w') + u' ';
+    } else {
+      const QString& a = k == "words" ? alphabets[1] : k == "cjk" ? alphabets[2] : alphabets[3];
+      text += a[random.bounded(static_cast<int>(a.size()))];
+    }
+    if (k != "hex" && random.bounded(60) == 0) text += u'\n';
+  }
+  return text;
+}
+
+// The count kept while text is appended in pieces equals the laid-out lines,
+// for every kind of text and at widths from a few characters to wide.
+TEST(WrappedLineCountTest, AppendedPiecesCountAsTheEditLaysThemOut) {
+  qvtest::App();
+  const char* kinds[] = {"hex", "words", "cjk", "controls", "long words"};
+  const int widths[] = {60, 157, 311, 640};
+  QRandomGenerator random(20261216);
+  for (const char* kind : kinds) {
+    for (int width : widths) {
+      SCOPED_TRACE(std::string(kind) + " at width " + std::to_string(width));
+      detail::MultiLineEdit edit(nullptr, false);
+      edit.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+      edit.resize(width, 200);
+      edit.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+      edit.WrappedLineCount();  // counting from here on as text is appended
+      const QString text = RandomText(kind, 3000, random);
+      for (qsizetype at = 0; at < text.size();) {
+        const qsizetype piece = random.bounded(1, 400);
+        edit.AppendAtEnd(text.mid(at, piece));
+        at += piece;
+      }
+      EXPECT_EQ(edit.WrappedLineCount(), LaidOutLines(&edit));
+    }
+  }
+}
+
+// Lines QTextLayout gives `text` ('\n' ends a paragraph) at `width`.
+int TextLayoutLines(const QString& text, const QFont& font, const QTextOption& option,
+                    qreal width) {
+  int lines = 0;
+  for (const QString& paragraph : text.split(u'\n')) {
+    QTextLayout layout(paragraph, font);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int rows = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(width);
+      ++rows;
+    }
+    layout.endLayout();
+    lines += std::max(rows, 1);
+  }
+  return lines;
+}
+
+// The same without a widget, at many widths, so that the few line ends
+// which kerning or ink past a glyph decide are met.
+TEST(WrappedLineCountTest, AppendedPiecesCountAsTextLayoutAtManyWidths) {
+  qvtest::App();
+  QPlainTextEdit edit;
+  const QFont font = edit.document()->defaultFont();
+  const QTextOption option = edit.document()->defaultTextOption();
+  const char* kinds[] = {"hex", "words", "cjk", "controls", "long words"};
+  QRandomGenerator random(1216);
+  for (const char* kind : kinds) {
+    for (int width = 40; width <= 700; width += 13) {
+      SCOPED_TRACE(std::string(kind) + " at width " + std::to_string(width));
+      const QString text = RandomText(kind, 2000, random);
+      WrappedLineCount count;
+      count.SetWrapping(font, option, width);
+      for (qsizetype at = 0; at < text.size();) {
+        const qsizetype piece = random.bounded(1, 300);
+        count.Append(text.mid(at, piece));
+        at += piece;
+      }
+      ASSERT_EQ(count.Lines(), TextLayoutLines(text, font, option, width));
+    }
+  }
+}
+
+std::vector<SerialPortEntry> MappedPortsOnly() {
+  return ListSerialPorts("/nonexistent-sysfs-tty", std::getenv("QUILVANE_PORTS"));
+}
+
+class ReceiveAreaTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qvtest::App();
+    CQuilvaneDlg::s_pfnListPorts = &MappedPortsOnly;
+    qvtest::SetPortMap("COM1=" + device.SlavePath());
+    dlg = std::make_unique<CQuilvaneDlg>();
+    AfxSetMainWnd(dlg.get());
+    ASSERT_TRUE(dlg->Create());
+    dlg->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg->GetWidget()));
+    QTest::mouseClick(Widget<QAbstractButton>(IDC_BTN_OPEN), Qt::LeftButton);
+    ASSERT_EQ(dlg->m_bPortOpen, 1);
+  }
+  void TearDown() override {
+    dlg->DestroyWindow();
+    AfxSetMainWnd(nullptr);
+    qvtest::SetPortMap("");
+  }
+  template <class W>
+  W* Widget(int id) {
+    return qobject_cast<W*>(dlg->GetDlgItem(id)->GetWidget());
+  }
+  QPlainTextEdit* Area() { return Widget<QPlainTextEdit>(IDC_EDIT_RECV); }
+  CString Received() { return dlg->GetDlgItem(IDC_EDIT_RECV)->GetWindowText(); }
+  int LineCount() { return static_cast<CEdit*>(dlg->GetDlgItem(IDC_EDIT_RECV))->GetLineCount(); }
+
+  // One batch as the reader hands it over, without the event loop running:
+  // nothing reaches the screen between two such batches.
+  void Batch(const std::string& bytes) {
+    {
+      std::lock_guard<std::mutex> lock(dlg->m_serial.m_rxMutex);
+      for (char c : bytes) ASSERT_TRUE(dlg->m_serial.m_rxRing.Push(static_cast<uint8_t>(c)));
+    }
+    dlg->SendMessage(WM_COMM_RXDATA);
+  }
+
+  // A line of 'x' that the area wraps into exactly two rows.
+  std::string TwoRowLine() {
+    const QFontMetricsF metrics(Area()->document()->defaultFont());
+    const qreal width = Area()->viewport()->width() - 2 * Area()->document()->documentMargin();
+    return std::string(static_cast<size_t>(1.5 * width / metrics.horizontalAdvance(u'x')), 'x');
+  }
+
+  qvtest::PseudoTerminal device;
+  qvtest::MessageBoxRecorder boxes;
+  std::unique_ptr<CQuilvaneDlg> dlg;
+};
+
+// Batches meeting between two frames leave the text, the counter and the
+// emptying exactly as batches shown one at a time do.
+TEST_F(ReceiveAreaTest, BatchesBetweenTwoFramesEndAsBatchesShownOneByOne) {
+  std::vector<std::string> batches;
+  for (int i = 0; i < 12; ++i) {
+    std::string batch;
+    for (int line = 0; line < 37; ++line) batch += "batch " + std::to_string(i) + " \xC4\xE3\r\n";
+    batch += "\xC4";  // a pair straddling the next batch
+    batches.push_back(batch + "\xE3 tail ");
+  }
+  std::vector<CString> shownOneByOne;
+  for (const auto& b : batches) {
+    Batch(b);
+    shownOneByOne.push_back(Received());  // reading shows what came
+  }
+  const int countOneByOne = dlg->m_nRxCount;
+
+  QTest::mouseClick(Widget<QAbstractButton>(IDC_BTN_OPEN), Qt::LeftButton);  // close
+  QTest::mouseClick(Widget<QAbstractButton>(IDC_BTN_OPEN), Qt::LeftButton);  // counter at 0
+  QTest::mouseClick(Widget<QAbstractButton>(IDC_BTN_CLEAR), Qt::LeftButton);
+  for (const auto& b : batches) Batch(b);
+  EXPECT_EQ(Received(), shownOneByOne.back());
+  EXPECT_EQ(dlg->m_nRxCount, countOneByOne);
+  EXPECT_EQ(dlg->GetDlgItem(IDC_EDIT_RXCOUNT)->GetWindowText(), FormatDecimal(countOneByOne));
+  // The twelve batches emptied the area on the way.
+  int emptyings = 0;
+  for (size_t i = 1; i < shownOneByOne.size(); ++i) {
+    if (shownOneByOne[i].size() < shownOneByOne[i - 1].size()) ++emptyings;
+  }
+  EXPECT_GE(emptyings, 2);
+  EXPECT_EQ(LineCount(), LaidOutLines(Area()));
+}
+
+// 200 wrapped rows stay, 201 empty the area, whether the 201st row comes
+// with the same batch or with the next one.
+TEST_F(ReceiveAreaTest, TwoHundredWrappedRowsStayAndTheNextRowEmpties) {
+  const std::string line = TwoRowLine();
+  std::string hundredLines;
+  for (int i = 0; i < 99; ++i) hundredLines += line + "\n";
+  hundredLines += line;  // 100 lines of two rows: 200 rows
+
+  Batch(hundredLines);
+  ASSERT_EQ(LaidOutLines(Area()), 200);
+  EXPECT_EQ(LineCount(), 200);
+  EXPECT_FALSE(Received().empty());
+  Batch("\n");  // an empty 201st row
+  EXPECT_EQ(Received(), u"");
+
+  Batch(hundredLines + "\n");
+  EXPECT_EQ(Received(), u"");
+}
+
+TEST_F(ReceiveAreaTest, ReceivedTextCanBeSelectedCopiedAndTypedInto) {
+  device.Write(std::string("hello device\r\n"));
+  ASSERT_TRUE(qvtest::WaitUntil([&] { return dlg->m_nRxCount == 14; }));
+  ASSERT_TRUE(qvtest::WaitUntil([&] { return Area()->toPlainText() == "hello device\n"; }, 1000))
+      << "the frame shows what came";
+
+  QTest::mouseClick(Area()->viewport(), Qt::LeftButton);
+  QTest::keyClick(Area(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(Area(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), "hello device\n");
+
+  QTest::keyClick(Area(), Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(Area(), "typed");
+  EXPECT_EQ(Received(), u"hello device\r\ntyped");
+  EXPECT_EQ(LineCount(), 2);
+
+  // Screen readers see the area as text with its content.
+  QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(Area());
+  ASSERT_NE(a11y, nullptr);
+  ASSERT_NE(a11y->textInterface(), nullptr);
+  EXPECT_EQ(a11y->textInterface()->text(0, a11y->textInterface()->characterCount()),
+            "hello device\ntyped");
+  EXPECT_TRUE(a11y->state().multiLine);
+
+  // What arrives next goes after the typed text, the caret at its end.
+  device.Write(std::string(" more"));
+  ASSERT_TRUE(qvtest::WaitUntil([&] { return dlg->m_nRxCount == 19; }));
+  EXPECT_EQ(Received(), u"hello device\r\ntyped more");
+  EXPECT_TRUE(Area()->textCursor().atEnd());
+}
+
+}  // namespace
