@@ -7,27 +7,16 @@ if [ $# -eq 0 ]; then
   echo "usage: $0 PROGRAM [ARGS...]" >&2
   exit 2
 fi
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 work="$(mktemp -d)"
-xvfb=
+virtual_display_pid=
 cleanup() {
-  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
+  if [ -n "$virtual_display_pid" ]; then kill "$virtual_display_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -br 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-  echo "the virtual display did not start:" >&2
-  cat "$work/xvfb.log" >&2
-  exit 1
-fi
-export DISPLAY=":$(head -n1 "$work/display")"
-# Qt asks for a private runtime folder, which a bare session may not have.
-export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$work}"
+source "$root/tools/virtual_display.sh"
+start_virtual_display "$work"
 export QT_QPA_PLATFORM=xcb
 status=0
 "$@" || status=$?

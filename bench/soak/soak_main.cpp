@@ -24,16 +24,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/quilvane_dlg.h"
+#include "bench/process_figures.h"
 #include "bench/soak/paced_device.h"
 #include "bench/soak/watchdog.h"
-#include "platform/com_ports.h"
 #include "platform/gui/controls.h"
 #include "res/resource_ids.h"
 #include "res/resource_ids_pages.h"
@@ -59,25 +57,6 @@ const QString kMultiTyped = QString::fromUtf8("multi 多项");
 const std::string kMultiBytes = "multi \xB6\xE0\xCF\xEE\r\n";  // with its CR/LF box checked
 const QString kDgusHeadTyped = QStringLiteral("5AA5");
 const std::string kDgusSwitchBytes("\x5A\xA5\x04\x80\x03\x00\x00", 7);  // switch to screen 0
-
-std::vector<SerialPortEntry> MappedPortsOnly() {
-  return ListSerialPorts("/nonexistent-sysfs-tty", std::getenv("QUILVANE_PORTS"));
-}
-
-double ResidentMiB() {
-  std::ifstream statm("/proc/self/statm");
-  long long size = 0;
-  long long resident = 0;
-  statm >> size >> resident;
-  return static_cast<double>(resident * sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
 
 // What the log holds for stream bytes [from, to): the stream from the first
 // line feed on, with the expanded "[%C]" after every line feed.
@@ -204,7 +183,7 @@ const Soak::Step Soak::kSteps[] = {
 };
 
 bool Soak::SetUp() {
-  CQuilvaneDlg::s_pfnListPorts = &MappedPortsOnly;
+  CQuilvaneDlg::s_pfnListPorts = &qvtest::MappedPortsOnly;
   qvtest::SetPortMap("COM1=" + m_pty.SlavePath());
   m_dlg = std::make_unique<CQuilvaneDlg>();
   AfxSetMainWnd(m_dlg.get());
@@ -212,7 +191,7 @@ bool Soak::SetUp() {
   m_heartbeat = std::make_unique<QTimer>();
   QObject::connect(m_heartbeat.get(), &QTimer::timeout, [this] {
     m_watchdog.Beat(m_doing);
-    m_rssMax = std::max(m_rssMax, ResidentMiB());
+    m_rssMax = std::max(m_rssMax, qvbench::ResidentMiB());
   });
   m_heartbeat->start(100);
   if (!QTest::qWaitForWindowExposed(m_dlg->GetWidget())) return false;
@@ -343,7 +322,7 @@ void Soak::CheckSends(Opening& opening) {
 }
 
 void Soak::CheckLog(Opening& opening) {
-  const std::string log = ReadFile(m_logPath);
+  const std::string log = qvtest::ReadWholeFile(m_logPath);
   opening.logBytes = log.size();
   opening.logIdentical =
       m_rxAtLogOn >= 0 && m_rxAtLogOff >= m_rxAtLogOn &&
@@ -395,14 +374,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the main window did not come up\n");
     return 1;
   }
-  const double rssStart = ResidentMiB();
+  const double rssStart = qvbench::ResidentMiB();
   std::printf("resident memory at start: %.1f MiB\n", rssStart);
   for (int i = 0; i < openings; ++i) {
     soak.RunOpening(i);
     PrintOpening(i, soak.Openings().back());
-    if ((i + 1) % 12 == 0) std::printf("  resident memory now: %.1f MiB\n", ResidentMiB());
+    if ((i + 1) % 12 == 0) std::printf("  resident memory now: %.1f MiB\n", qvbench::ResidentMiB());
   }
-  const double rssEnd = ResidentMiB();
+  const double rssEnd = qvbench::ResidentMiB();
   soak.TearDown();
   std::filesystem::remove_all(folder);
 

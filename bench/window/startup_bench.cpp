@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "app/quilvane_app.h"
+#include "bench/process_figures.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/gui_application.h"
 #include "platform/gui/termination_signals.h"
@@ -46,14 +47,6 @@ long long MonotonicNs() {
   return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
 }
 
-double ResidentMiB() {
-  std::ifstream statm("/proc/self/statm");
-  long long size = 0;
-  long long resident = 0;
-  statm >> size >> resident;
-  return static_cast<double>(resident * sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
 // Notes the first paint in the main window, then closes it after a while.
 class FirstPaintWatch : public QObject {
  public:
@@ -68,7 +61,7 @@ class FirstPaintWatch : public QObject {
     m_painted = true;
     const double ms = static_cast<double>(MonotonicNs() - m_startNs) / 1e6;
     QTimer::singleShot(500, [ms] {
-      std::printf("%.3f %.1f\n", ms, ResidentMiB());
+      std::printf("%.3f %.1f\n", ms, qvbench::ResidentMiB());
       std::fflush(stdout);
       QApplication::closeAllWindows();
     });

@@ -15,20 +15,20 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "app/quilvane_dlg.h"
+#include "bench/process_figures.h"
 #include "res/resource_ids.h"
 #include "res/resource_ids_pages.h"
 #include "tests/gui/gui_test_support.h"
 #include "tests/testkit/pty_pair.h"
+#include "tests/testkit/vanishing_device.h"
 
 using namespace platform;
 using namespace res;
@@ -36,23 +36,14 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double ProcessCpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  const auto seconds = [](const timeval& t) {
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-  };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 // Runs the window's event loop for `seconds` and returns the CPU the process
 // used meanwhile.
 double CpuWhileRunning(double seconds) {
-  const double before = ProcessCpuSeconds();
+  const double before = qvbench::ProcessCpuSeconds();
   QEventLoop loop;
   QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
   loop.exec();
-  return ProcessCpuSeconds() - before;
+  return qvbench::ProcessCpuSeconds() - before;
 }
 
 class Window {
@@ -139,23 +130,10 @@ void MeasureIdle(double seconds) {
 void MeasureDeviceLoss(double seconds) {
   qvtest::PtyPair lost;  // holds no slave side: closing the master hangs up
   Window window(lost.SlavePath());
-  std::atomic<bool> gone{false};
-  std::thread device([&] {
-    const std::string line = "device line \xC4\xE3\xBA\xC3 0123456789\r\n";
-    for (size_t written = 0; written < 512 * 1024;) {
-      const ssize_t n = write(lost.Master(), line.data(), line.size());
-      if (n > 0) {
-        written += static_cast<size_t>(n);
-      } else {
-        pollfd p{lost.Master(), POLLOUT, 0};
-        poll(&p, 1, 5);
-      }
-    }
-    lost.CloseMaster();
-    gone = true;
-  });
-  qvtest::WaitUntil([&] { return gone.load(); }, 60000);
-  device.join();
+  {
+    qvtest::VanishingDevice device(lost, 512 * 1024);
+    qvtest::WaitUntil([&] { return device.Gone(); }, 60000);
+  }
   qvtest::WaitUntil([&] { return window.Dlg().m_serial.LineHungUp(); }, 10000);
   const double cpu = CpuWhileRunning(seconds);
   std::printf(
@@ -172,9 +150,7 @@ int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   qvtest::App();
   qvtest::MessageBoxRecorder boxes;  // none expected; printed below
-  CQuilvaneDlg::s_pfnListPorts = [] {
-    return ListSerialPorts("/nonexistent-sysfs-tty", std::getenv("QUILVANE_PORTS"));
-  };
+  CQuilvaneDlg::s_pfnListPorts = &qvtest::MappedPortsOnly;
   std::printf("main window figures on platform %s\n", qPrintable(QGuiApplication::platformName()));
   MeasureClickToFirstByte(clicks);
   MeasureIdle(idleSeconds);

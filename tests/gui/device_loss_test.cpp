@@ -3,20 +3,17 @@
 // the port on a click, refuses to open the device that is gone, and opens
 // and receives on another device.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QTest>
-#include <atomic>
 #include <memory>
-#include <thread>
 
 #include "app/quilvane_dlg.h"
 #include "res/resource_ids.h"
 #include "res/resource_ids_pages.h"
 #include "tests/gui/gui_test_support.h"
 #include "tests/testkit/pty_pair.h"
+#include "tests/testkit/vanishing_device.h"
 
 using namespace platform;
 using namespace res;
@@ -29,9 +26,7 @@ class DeviceLossTest : public ::testing::Test {
  protected:
   void SetUp() override {
     qvtest::App();
-    CQuilvaneDlg::s_pfnListPorts = [] {
-      return ListSerialPorts("/nonexistent-sysfs-tty", std::getenv("QUILVANE_PORTS"));
-    };
+    CQuilvaneDlg::s_pfnListPorts = &qvtest::MappedPortsOnly;
     qvtest::SetPortMap("COM1=" + lost.SlavePath());
     dlg = std::make_unique<CQuilvaneDlg>();
     AfxSetMainWnd(dlg.get());
@@ -65,28 +60,12 @@ TEST_F(DeviceLossTest, LossWhileReceivingShowsNoBoxAndAnotherDeviceWorksAfterClo
 
   // The device writes lines and goes away in the middle of the stream, while
   // the window is still taking it in.
-  std::atomic<size_t> written{0};
-  std::atomic<bool> gone{false};
-  std::atomic<bool> giveUp{false};  // only when the window is stuck
-  std::thread device([&] {
-    const std::string line = "device line \xC4\xE3\xBA\xC3 0123456789\r\n";
-    while (written < kBytesBeforeLoss && !giveUp) {
-      const ssize_t n = write(lost.Master(), line.data(), line.size());
-      if (n > 0) {
-        written += static_cast<size_t>(n);
-      } else {
-        pollfd p{lost.Master(), POLLOUT, 0};
-        poll(&p, 1, 5);
-      }
-    }
-    lost.CloseMaster();
-    gone = true;
-  });
-  // The window thread must run meanwhile: the engine hands it every batch.
-  const bool wentAway = qvtest::WaitUntil([&] { return gone.load(); }, 20000);
-  giveUp = true;
-  device.join();
-  ASSERT_TRUE(wentAway);
+  size_t written = 0;
+  {
+    qvtest::VanishingDevice device(lost, kBytesBeforeLoss);
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return device.Gone(); }, 20000));
+    written = device.Written();
+  }
   EXPECT_GT(dlg->m_nRxCount, 0) << "the loss came while data flowed";
   ASSERT_TRUE(qvtest::WaitUntil([&] { return dlg->m_serial.LineHungUp(); }, 10000));
   Run(300);
@@ -98,7 +77,7 @@ TEST_F(DeviceLossTest, LossWhileReceivingShowsNoBoxAndAnotherDeviceWorksAfterClo
   EXPECT_EQ(Text(IDC_EDIT_HINT), "成功打开了串口");
   const int counted = dlg->m_nRxCount;
   EXPECT_GT(counted, 0);
-  EXPECT_LE(static_cast<size_t>(counted), written.load());
+  EXPECT_LE(static_cast<size_t>(counted), written);
   EXPECT_EQ(Text(IDC_EDIT_RXCOUNT), std::to_string(counted));
 
   // A send to the device that is gone is counted and goes nowhere, quietly.

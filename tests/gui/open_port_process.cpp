@@ -16,9 +16,7 @@ int main() {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   qvtest::App();
   qvtest::MessageBoxRecorder boxes;
-  CQuilvaneDlg::s_pfnListPorts = [] {
-    return platform::ListSerialPorts("/nonexistent-sysfs-tty", std::getenv("QUILVANE_PORTS"));
-  };
+  CQuilvaneDlg::s_pfnListPorts = &qvtest::MappedPortsOnly;
   CQuilvaneDlg dlg;
   platform::AfxSetMainWnd(&dlg);
   if (!dlg.Create()) return 1;

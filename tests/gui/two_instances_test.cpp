@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <thread>
 
 #include "app/quilvane_dlg.h"
@@ -29,13 +28,6 @@ using namespace platform;
 using namespace res;
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
 
 // Starts `program` with the environment of this process, its standard output
 // and error going to files; -1 when it cannot start.
@@ -70,9 +62,7 @@ class TwoInstancesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     qvtest::App();
-    CQuilvaneDlg::s_pfnListPorts = [] {
-      return ListSerialPorts("/nonexistent-sysfs-tty", std::getenv("QUILVANE_PORTS"));
-    };
+    CQuilvaneDlg::s_pfnListPorts = &qvtest::MappedPortsOnly;
     qvtest::SetPortMap("COM1=" + device.SlavePath());
     char pattern[] = "/tmp/qv-two-instances-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -112,7 +102,7 @@ class TwoInstancesTest : public ::testing::Test {
     window.m_strIniPath = dir + "/alone.ini";
     window.DestroyWindow();
     AfxSetMainWnd(nullptr);
-    return ReadFile(dir + "/alone.ini");
+    return qvtest::ReadWholeFile(dir + "/alone.ini");
   }
 
   // The program, started on the settings folder `settingsDir`, once it is
@@ -164,10 +154,10 @@ TEST_F(TwoInstancesTest, TheSecondCannotOpenThePortAndTheFirstKeepsReceiving) {
     FAIL() << "the second instance still ran after 30 s";
   }
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  const std::string out = ReadFile(dir + "/second.out");
+  const std::string out = qvtest::ReadWholeFile(dir + "/second.out");
   EXPECT_NE(out.find("port open: 0\n"), std::string::npos) << out;
   EXPECT_NE(out.find("message box: 打开串口失败\n"), std::string::npos) << out;
-  const std::string err = ReadFile(dir + "/second.err");
+  const std::string err = qvtest::ReadWholeFile(dir + "/second.err");
   EXPECT_NE(err.find("cannot open serial device " + device.SlavePath() + " (COM1): "),
             std::string::npos)
       << err;
@@ -196,7 +186,7 @@ TEST_P(SharedSettingsFileTest, TheLastToCloseWinsWhole) {
   const pid_t alone = StartProgram(aloneDir);
   ASSERT_GT(alone, 0);
   ASSERT_TRUE(StopProgram(alone));
-  const std::string secondAlone = ReadFile(aloneDir + "/Quilvan.ini");
+  const std::string secondAlone = qvtest::ReadWholeFile(aloneDir + "/Quilvan.ini");
   ASSERT_NE(secondAlone.find("text of the second"), std::string::npos);
 
   qvtest::App();  // an empty settings folder
@@ -209,14 +199,14 @@ TEST_P(SharedSettingsFileTest, TheLastToCloseWinsWhole) {
   ASSERT_GT(second, 0);
   if (secondClosesLast) {
     CloseFirst();
-    EXPECT_EQ(ReadFile(shared), firstAlone);
+    EXPECT_EQ(qvtest::ReadWholeFile(shared), firstAlone);
     EXPECT_TRUE(StopProgram(second)) << "the second did not exit normally";
-    EXPECT_EQ(ReadFile(shared), secondAlone);
+    EXPECT_EQ(qvtest::ReadWholeFile(shared), secondAlone);
   } else {
     EXPECT_TRUE(StopProgram(second)) << "the second did not exit normally";
-    EXPECT_EQ(ReadFile(shared), secondAlone);
+    EXPECT_EQ(qvtest::ReadWholeFile(shared), secondAlone);
     CloseFirst();
-    EXPECT_EQ(ReadFile(shared), firstAlone);
+    EXPECT_EQ(qvtest::ReadWholeFile(shared), firstAlone);
   }
   EXPECT_TRUE(boxes.Texts().empty());
 }
