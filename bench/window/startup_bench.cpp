@@ -127,29 +127,33 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(folder);
   setenv("QUILVANE_SETTINGS_DIR", folder.c_str(), 1);
   setenv("QUILVANE_PORTS", "COM1=/nonexistent-qv-bench/tty", 1);
-  std::vector<double> paints;
-  std::vector<double> residents;
-  for (int i = 0; i < runs; ++i) {
-    const std::optional<Run> run = RunOnce(argv[0], folder + "/child.out");
-    if (!run) {
-      std::printf("run %d: the child reported nothing\n", i + 1);
-      continue;
+  std::printf("start-up on platform %s, %d runs of each kind, each a new process:\n",
+              std::getenv("QT_QPA_PLATFORM"), runs);
+  // A first start has no settings file; every later one loads the file the
+  // previous one saved.
+  bool reported = true;
+  for (const bool withFile : {false, true}) {
+    std::vector<double> paints;
+    std::vector<double> residents;
+    for (int i = 0; i < runs; ++i) {
+      if (!withFile) std::filesystem::remove(folder + "/Quilvan.ini");
+      const std::optional<Run> run = RunOnce(argv[0], folder + "/child.out");
+      if (!run) continue;
+      paints.push_back(run->firstPaintMs);
+      residents.push_back(run->residentMiB);
     }
-    paints.push_back(run->firstPaintMs);
-    residents.push_back(run->residentMiB);
+    reported = reported && static_cast<int>(paints.size()) == runs;
+    if (paints.empty()) continue;
+    const double medianMiB = Median(residents);
+    std::printf(
+        "  %s settings file: process start -> first paint of the main window median %.1f ms, "
+        "max %.1f ms (target < 150 ms); resident memory 0.5 s later median %.1f MiB "
+        "(%.1f MB), max %.1f MiB (target < 45 MB)\n",
+        withFile ? "with a" : "without", Median(paints),
+        *std::max_element(paints.begin(), paints.end()), medianMiB, medianMiB * 1.048576,
+        *std::max_element(residents.begin(), residents.end()));
   }
   std::filesystem::remove_all(folder);
-  if (paints.empty()) return 1;
-  std::printf("start-up on platform %s, %zu runs, each a new process:\n",
-              std::getenv("QT_QPA_PLATFORM"), paints.size());
-  std::printf(
-      "  process start -> first paint of the main window: median %.1f ms, max %.1f ms, "
-      "first run %.1f ms (target < 150 ms)\n",
-      Median(paints), *std::max_element(paints.begin(), paints.end()), paints.front());
-  const double medianMiB = Median(residents);
-  std::printf(
-      "  resident memory 0.5 s after the first paint: median %.1f MiB (%.1f MB), max "
-      "%.1f MiB (target < 45 MB)\n",
-      medianMiB, medianMiB * 1.048576, *std::max_element(residents.begin(), residents.end()));
-  return 0;
+  if (!reported) std::printf("  some children reported nothing\n");
+  return reported ? 0 : 1;
 }
