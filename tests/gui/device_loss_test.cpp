@@ -6,12 +6,12 @@
 
 #include <QAbstractButton>
 #include <QTest>
-#include <memory>
 
 #include "app/quilvane_dlg.h"
 #include "res/resource_ids.h"
 #include "res/resource_ids_pages.h"
 #include "tests/gui/gui_test_support.h"
+#include "tests/gui/main_window_fixture.h"
 #include "tests/testkit/pty_pair.h"
 #include "tests/testkit/vanishing_device.h"
 
@@ -22,20 +22,11 @@ namespace {
 
 constexpr size_t kBytesBeforeLoss = 256 * 1024;
 
-class DeviceLossTest : public ::testing::Test {
+class DeviceLossTest : public qvtest::MainWindowFixture {
  protected:
   void SetUp() override {
-    qvtest::App();
-    CQuilvaneDlg::s_pfnListPorts = &qvtest::MappedPortsOnly;
-    qvtest::SetPortMap("COM1=" + lost.SlavePath());
-    dlg = std::make_unique<CQuilvaneDlg>();
-    AfxSetMainWnd(dlg.get());
-    ASSERT_TRUE(dlg->Create());
-  }
-  void TearDown() override {
-    dlg->DestroyWindow();
-    AfxSetMainWnd(nullptr);
-    qvtest::SetPortMap("");
+    MainWindowFixture::SetUp();
+    CreateWindow(lost.SlavePath());
   }
 
   void Click(int id) { QTest::mouseClick(dlg->GetDlgItem(id)->GetWidget(), Qt::LeftButton); }
@@ -51,7 +42,6 @@ class DeviceLossTest : public ::testing::Test {
   qvtest::PtyPair lost;
   qvtest::PseudoTerminal next;
   qvtest::MessageBoxRecorder boxes;
-  std::unique_ptr<CQuilvaneDlg> dlg;
 };
 
 TEST_F(DeviceLossTest, LossWhileReceivingShowsNoBoxAndAnotherDeviceWorksAfterClosing) {

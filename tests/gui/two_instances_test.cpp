@@ -20,6 +20,7 @@
 #include "res/resource_ids.h"
 #include "res/resource_ids_pages.h"
 #include "tests/gui/gui_test_support.h"
+#include "tests/gui/main_window_fixture.h"
 #include "tests/testkit/device_simulator_process.h"
 
 extern char** environ;
@@ -58,32 +59,20 @@ bool CatchesSigterm(pid_t pid) {
   return false;
 }
 
-class TwoInstancesTest : public ::testing::Test {
+class TwoInstancesTest : public qvtest::MainWindowFixture {
  protected:
   void SetUp() override {
-    qvtest::App();
-    CQuilvaneDlg::s_pfnListPorts = &qvtest::MappedPortsOnly;
+    MainWindowFixture::SetUp();
     qvtest::SetPortMap("COM1=" + device.SlavePath());
     char pattern[] = "/tmp/qv-two-instances-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir = pattern;
   }
   void TearDown() override {
-    if (first) CloseFirst();
-    qvtest::SetPortMap("");
+    MainWindowFixture::TearDown();
     std::filesystem::remove_all(dir);
   }
 
-  void StartFirst() {
-    first = std::make_unique<CQuilvaneDlg>();
-    AfxSetMainWnd(first.get());
-    ASSERT_TRUE(first->Create());
-  }
-  void CloseFirst() {
-    first->DestroyWindow();  // saves the settings
-    AfxSetMainWnd(nullptr);
-    first.reset();
-  }
   // Types into the single-send page's message, replacing what is there.
   void TypeMessage(CQuilvaneDlg& window, const char* text) {
     QWidget* edit = window.m_pageSingle.GetDlgItem(tab1::IDC_EDIT_SENDTEXT)->GetWidget();
@@ -133,16 +122,15 @@ class TwoInstancesTest : public ::testing::Test {
 
   qvtest::PseudoTerminal device;
   qvtest::MessageBoxRecorder boxes;
-  std::unique_ptr<CQuilvaneDlg> first;
   std::string dir;
 };
 
 TEST_F(TwoInstancesTest, TheSecondCannotOpenThePortAndTheFirstKeepsReceiving) {
-  StartFirst();
-  QTest::mouseClick(first->GetDlgItem(IDC_BTN_OPEN)->GetWidget(), Qt::LeftButton);
-  ASSERT_EQ(first->m_bPortOpen, 1);
+  CreateWindow(device.SlavePath());
+  QTest::mouseClick(dlg->GetDlgItem(IDC_BTN_OPEN)->GetWidget(), Qt::LeftButton);
+  ASSERT_EQ(dlg->m_bPortOpen, 1);
   device.Write("before\r\n");
-  ASSERT_TRUE(qvtest::WaitUntil([&] { return first->m_nRxCount == 8; }));
+  ASSERT_TRUE(qvtest::WaitUntil([&] { return dlg->m_nRxCount == 8; }));
 
   const pid_t second = Start(QV_OPEN_PORT_PROCESS_PATH, dir + "/second.out", dir + "/second.err");
   ASSERT_GT(second, 0);
@@ -163,10 +151,9 @@ TEST_F(TwoInstancesTest, TheSecondCannotOpenThePortAndTheFirstKeepsReceiving) {
       << err;
 
   device.Write("after\r\n");
-  ASSERT_TRUE(qvtest::WaitUntil([&] { return first->m_nRxCount == 15; }));
-  EXPECT_EQ(first->m_bPortOpen, 1);
-  EXPECT_EQ(qvtest::ToUtf8(first->GetDlgItem(IDC_EDIT_RECV)->GetWindowText()),
-            "before\r\nafter\r\n");
+  ASSERT_TRUE(qvtest::WaitUntil([&] { return dlg->m_nRxCount == 15; }));
+  EXPECT_EQ(dlg->m_bPortOpen, 1);
+  EXPECT_EQ(qvtest::ToUtf8(dlg->GetDlgItem(IDC_EDIT_RECV)->GetWindowText()), "before\r\nafter\r\n");
   EXPECT_TRUE(boxes.Texts().empty());
 }
 
@@ -191,21 +178,21 @@ TEST_P(SharedSettingsFileTest, TheLastToCloseWinsWhole) {
 
   qvtest::App();  // an empty settings folder
   const std::string shared = qvtest::SettingsFolder() + "/Quilvan.ini";
-  StartFirst();
-  TypeMessage(*first, "text of the first");
+  CreateWindow(device.SlavePath());
+  TypeMessage(*dlg, "text of the first");
   // The second instance's file appears while the first runs.
   std::ofstream(shared, std::ios::binary) << secondStart;
   const pid_t second = StartProgram(qvtest::SettingsFolder());
   ASSERT_GT(second, 0);
   if (secondClosesLast) {
-    CloseFirst();
+    DestroyWindow();
     EXPECT_EQ(qvtest::ReadWholeFile(shared), firstAlone);
     EXPECT_TRUE(StopProgram(second)) << "the second did not exit normally";
     EXPECT_EQ(qvtest::ReadWholeFile(shared), secondAlone);
   } else {
     EXPECT_TRUE(StopProgram(second)) << "the second did not exit normally";
     EXPECT_EQ(qvtest::ReadWholeFile(shared), secondAlone);
-    CloseFirst();
+    DestroyWindow();
     EXPECT_EQ(qvtest::ReadWholeFile(shared), firstAlone);
   }
   EXPECT_TRUE(boxes.Texts().empty());
