@@ -39,28 +39,19 @@ fi
 # No display: a virtual one, the program on it for a few seconds, a picture.
 picture="$root/build/quilvane-screen.png"
 work="$(mktemp -d)"
-xvfb=
+virtual_display_pid=
 app=
 cleanup() {
   if [ -n "$app" ]; then kill -KILL "$app" 2>/dev/null || true; fi
-  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
+  if [ -n "$virtual_display_pid" ]; then kill "$virtual_display_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -br 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-  echo "run: the virtual display did not start:" >&2
-  cat "$work/xvfb.log" >&2
+source "$root/tools/virtual_display.sh"
+if ! start_virtual_display "$work"; then
+  echo "run: no virtual display" >&2
   exit 1
 fi
-export DISPLAY=":$(head -n1 "$work/display")"
-# Qt asks for a private runtime folder, which a bare session may not have.
-export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$work}"
 seconds=4
 echo "run: no display here, so Quilvane runs ${seconds} s on a virtual one ($DISPLAY)"
 QT_QPA_PLATFORM=xcb "$program" "$@" &

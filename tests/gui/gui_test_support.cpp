@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "platform/gui/gui_application.h"
 #include "platform/gui/message_box.h"
@@ -119,6 +121,17 @@ void SetPortMap(const std::string& map) {
 
 std::string ToUtf8(const platform::CString& text) {
   return QString::fromStdU16String(text).toStdString();
+}
+
+std::vector<platform::SerialPortEntry> MappedPortsOnly() {
+  return platform::ListSerialPorts("/nonexistent-sysfs-tty", std::getenv("QUILVANE_PORTS"));
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
 }
 
 QString OwnApplicationDisplayName() {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/com_ports.h"
 #include "platform/gui/win_types.h"
 
 class QApplication;
@@ -63,6 +64,13 @@ class PseudoTerminal {
 void SetPortMap(const std::string& map);
 
 std::string ToUtf8(const platform::CString& text);
+
+// The serial ports QUILVANE_PORTS maps, and none of the machine's: what the
+// main window lists when its s_pfnListPorts points here.
+std::vector<platform::SerialPortEntry> MappedPortsOnly();
+
+// The whole content of a file; empty when it cannot be read.
+std::string ReadWholeFile(const std::string& path);
 
 // The application display name set of its own, which platforms such as X11
 // append to every window title; empty when none is set (the display name
