@@ -1,6 +1,5 @@
 // Part of the main window class (CQuilvaneDlg, see app/quilvane_dlg.h): the
 // receive display, that is the WM_COMM_RXDATA handler, pause and clear.
-#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -21,19 +20,17 @@ LRESULT CQuilvaneDlg::OnCommRxData(WPARAM, LPARAM) {
   auto* recv = static_cast<CEdit*>(GetDlgItem(IDC_EDIT_RECV));
   // The check box cannot change during the batch: both run on this thread.
   const bool hexDisplay = static_cast<CButton*>(GetDlgItem(IDC_CHECK_HEXDISP))->GetCheck() == 1;
-  CString batch;
-  std::string received;  // the batch's bytes, for the receive log
+  std::string received;  // the batch's bytes
   bool logWritten = true;
   {
     std::lock_guard<std::mutex> lock(m_serial.m_rxMutex);
-    std::uint8_t b = 0;
-    while (m_serial.m_rxRing.Pop(b)) {
-      ++m_nRxCount;
-      received.push_back(static_cast<char>(b));
-      receive::AppendDisplayByte(b, hexDisplay, batch);
-    }
+    const int taken = m_serial.m_rxRing.PopAll(received);
+    // Counts every byte taken; wraps at 32 bits as the counter's type does.
+    m_nRxCount = static_cast<int>(static_cast<unsigned>(m_nRxCount) + static_cast<unsigned>(taken));
     logWritten = LogReceivedBytes(received);
   }
+  CString batch;
+  receive::AppendDisplayBytes(received, hexDisplay, batch);
   // The batch's text in one append at the very end of the text, the caret
   // after it and in view. The area shows it at its next frame, however many
   // batches come before then; its text and line count include it at once.

@@ -2,6 +2,7 @@
 // How received bytes look in the receive area: hexadecimal pairs, or text in
 // the ANSI code page with double-byte characters paired across batches.
 #include <string>
+#include <string_view>
 
 namespace receive {
 
@@ -17,5 +18,8 @@ extern unsigned char g_dbcsPair[3];  // held byte, partner byte, 0
 // receive area breaks its lines at LF alone, so a CR before LF belongs to
 // that break and any other CR is invisible).
 void AppendDisplayByte(unsigned char b, bool hexDisplay, std::u16string& out);
+
+// The same for each byte of `bytes` in turn.
+void AppendDisplayBytes(std::string_view bytes, bool hexDisplay, std::u16string& out);
 
 }  // namespace receive

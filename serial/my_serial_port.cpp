@@ -227,7 +227,7 @@ unsigned CMySerialPort::ReaderThreadProc(CMySerialPort* self) {
     if (got == 0) continue;
     {
       std::lock_guard<std::mutex> lock(self->m_rxMutex);
-      for (int i = 0; i < got; ++i) self->m_rxRing.Push(block[i]);  // full: dropped
+      self->m_rxRing.PushSome(block, got);  // full: the rest is dropped
     }
     // A pause that came during the read holds the notification too, so the
     // window shows nothing new once it has paused.

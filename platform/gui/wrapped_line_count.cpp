@@ -101,16 +101,13 @@ void WrappedLineCount::Reset(const QString& text) {
 }
 
 void WrappedLineCount::Append(const QString& text) {
+  const QStringView all(text);
   qsizetype start = 0;
-  for (qsizetype i = text.indexOf(u'\n'); i >= 0; i = text.indexOf(u'\n', start)) {
-    AppendToParagraph(text.mid(start, i - start));
-    m_nClosedLines += m_nTailLinesBefore + 1;
-    m_paragraph.clear();
-    m_tailStart = 0;
-    m_nTailLinesBefore = 0;
+  for (qsizetype i = all.indexOf(u'\n'); i >= 0; i = all.indexOf(u'\n', start)) {
+    AppendToParagraph(all.mid(start, i - start), true);
     start = i + 1;
   }
-  AppendToParagraph(text.mid(start));
+  AppendToParagraph(all.mid(start), false);
 }
 
 namespace {
@@ -126,23 +123,31 @@ bool StartsLineOnItsOwn(QChar c) {
 
 }  // namespace
 
-void WrappedLineCount::AppendToParagraph(const QString& piece) {
-  if (piece.isEmpty()) return;
-  m_paragraph += piece;
-  // The last line measured again from its start, or the whole paragraph
-  // where that start depends on what comes before it.
-  const bool fromTail = m_tailStart == 0 || StartsLineOnItsOwn(m_paragraph[m_tailStart]);
-  const qsizetype from = fromTail ? m_tailStart : 0;
-  const Measure m = MeasureTail(m_paragraph.mid(from));
-  if (fromTail) {
-    m_nTailLinesBefore += m.lines - 1;
-  } else {
-    m_nTailLinesBefore = m.lines - 1;
+void WrappedLineCount::AppendToParagraph(QStringView piece, bool endsParagraph) {
+  if (m_paragraph.isEmpty() && endsParagraph) {
+    // A whole paragraph at once, measured where it lies.
+    m_nClosedLines += MeasureTail(piece).lines;
+    return;
   }
-  m_tailStart = from + m.lastLineStart;
+  if (!piece.isEmpty()) {
+    m_paragraph += piece;
+    // The last line measured again from its start, or the whole paragraph
+    // where that start depends on what comes before it.
+    const bool fromTail = m_tailStart == 0 || StartsLineOnItsOwn(m_paragraph[m_tailStart]);
+    const qsizetype from = fromTail ? m_tailStart : 0;
+    const Measure m = MeasureTail(QStringView(m_paragraph).mid(from));
+    m_nTailLinesBefore = (fromTail ? m_nTailLinesBefore : 0) + m.lines - 1;
+    m_tailStart = from + m.lastLineStart;
+  }
+  if (endsParagraph) {
+    m_nClosedLines += m_nTailLinesBefore + 1;
+    m_paragraph.clear();
+    m_tailStart = 0;
+    m_nTailLinesBefore = 0;
+  }
 }
 
-WrappedLineCount::Measure WrappedLineCount::MeasureTail(const QString& tail) const {
+WrappedLineCount::Measure WrappedLineCount::MeasureTail(QStringView tail) const {
   const bool wraps = m_lineWidth > 0 && m_option.wrapMode() != QTextOption::NoWrap;
   if (!wraps || tail.isEmpty() || FitsOneLine(tail)) return {1, 0};
   Measure hex{};
@@ -151,7 +156,7 @@ WrappedLineCount::Measure WrappedLineCount::MeasureTail(const QString& tail) con
 }
 
 // Far narrower than the line, whatever kerning and shaping do to it.
-bool WrappedLineCount::FitsOneLine(const QString& tail) const {
+bool WrappedLineCount::FitsOneLine(QStringView tail) const {
   const Fixed width = ToFixed(m_lineWidth);
   const qreal tab = m_option.tabStopDistance();
   Fixed sum = 0;
@@ -168,7 +173,7 @@ bool WrappedLineCount::FitsOneLine(const QString& tail) const {
 // the line when the line is empty or when the line's text, the spaces
 // before the word and the word (with the ink past its last glyph) fit;
 // spaces at the end of a line hang past it.
-bool WrappedLineCount::MeasureHexWords(const QString& tail, Measure& result) const {
+bool WrappedLineCount::MeasureHexWords(QStringView tail, Measure& result) const {
   const auto wrap = m_option.wrapMode();
   if (wrap != QTextOption::WordWrap && wrap != QTextOption::WrapAtWordBoundaryOrAnywhere) {
     return false;
@@ -211,8 +216,8 @@ bool WrappedLineCount::MeasureHexWords(const QString& tail, Measure& result) con
   return true;
 }
 
-WrappedLineCount::Measure WrappedLineCount::MeasureWithTextLayout(const QString& text) const {
-  QTextLayout layout(text, m_font);
+WrappedLineCount::Measure WrappedLineCount::MeasureWithTextLayout(QStringView text) const {
+  QTextLayout layout(text.toString(), m_font);
   layout.setTextOption(m_option);
   layout.setCacheEnabled(false);
   Measure result{0, 0};

@@ -33,11 +33,11 @@ class WrappedLineCount {
     int lines;          // lines the tail takes
     int lastLineStart;  // where its last line starts within the tail
   };
-  void AppendToParagraph(const QString& piece);
-  Measure MeasureTail(const QString& tail) const;
-  Measure MeasureWithTextLayout(const QString& text) const;
-  bool FitsOneLine(const QString& tail) const;
-  bool MeasureHexWords(const QString& tail, Measure& result) const;
+  void AppendToParagraph(QStringView piece, bool endsParagraph);
+  Measure MeasureTail(QStringView tail) const;
+  Measure MeasureWithTextLayout(QStringView text) const;
+  bool FitsOneLine(QStringView tail) const;
+  bool MeasureHexWords(QStringView tail, Measure& result) const;
 
   QFont m_font;
   QTextOption m_option;
