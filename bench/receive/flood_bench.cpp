@@ -25,7 +25,9 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTimer>
 #include <algorithm>
@@ -276,6 +278,14 @@ RunFigures Run(CQuilvaneDlg& dlg, int master, bool hex, size_t bytes, double rat
     if (counter->text() == last) loop.quit();
   });
   QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+  // A picture of the screen while the flood runs, when asked for.
+  const char* picture = std::getenv("QV_FLOOD_SCREENSHOT");
+  if (picture != nullptr && !hex && rate == 0) {
+    QTimer::singleShot(400, &loop, [&dlg, picture] {
+      QWidget* window = dlg.GetWidget();
+      window->screen()->grabWindow(window->winId()).save(QString::fromLocal8Bit(picture));
+    });
+  }
   loop.exec();
   f.seconds = static_cast<double>(MonotonicMicros() - t0) / 1e6;
   f.cpuSeconds = ProcessCpuSeconds() - cpu0;
