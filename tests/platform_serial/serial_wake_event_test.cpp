@@ -26,4 +26,19 @@ TEST(WakeEvent, SignalStaysUntilDrained) {
   EXPECT_FALSE(Readable(wake.Fd()));
 }
 
+// The reader's gathering wait: a signal ends it (and stays pending for the
+// reader's next look), no signal lets it run out.
+TEST(WakeEvent, WaitForEndsWithASignalAndLeavesItPending) {
+  platform::WakeEvent wake;
+  ASSERT_TRUE(wake.Create());
+  EXPECT_FALSE(wake.WaitFor(5));
+  wake.Signal();
+  EXPECT_TRUE(wake.WaitFor(10000));
+  EXPECT_TRUE(Readable(wake.Fd()));
+  wake.Drain();
+  EXPECT_FALSE(wake.WaitFor(0));
+  platform::WakeEvent notCreated;
+  EXPECT_FALSE(notCreated.WaitFor(1));
+}
+
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -56,6 +58,49 @@ TEST_F(ByteRingTest, EmptyRingGivesNothingAndResetEmptiesAFullOne) {
   EXPECT_EQ(m_ring->readPos, 0);
   EXPECT_FALSE(m_ring->Pop(b));
   EXPECT_TRUE(m_ring->Push(2));
+}
+
+// Blocks in and out across the wrap of the positions, into a ring with
+// little room and into a full one: the same bytes in the same order as one
+// Push and Pop at a time would give, and what finds no room dropped.
+TEST_F(ByteRingTest, BlocksInAndOutKeepOrderAcrossTheWrapAndDropWhatDoesNotFit) {
+  const struct {
+    const char* name;
+    uint16_t start;  // where both positions stand before
+    int32_t held;    // bytes already in the ring
+    int32_t pushed;  // block size
+    int32_t stored;  // bytes that fit
+  } cases[] = {
+      {"middle", 100, 0, 4096, 4096},
+      {"across the wrap", 65000, 0, 4096, 4096},
+      {"ending at the wrap", 65536 - 4096, 0, 4096, 4096},
+      {"little room", 65530, 65536 - 10, 4096, 10},
+      {"full", 7, 65536, 4096, 0},
+      {"empty block", 3, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_ring->Reset();
+    m_ring->writePos = m_ring->readPos = c.start;
+    std::vector<uint8_t> held(static_cast<size_t>(c.held));
+    for (size_t i = 0; i < held.size(); ++i) held[i] = static_cast<uint8_t>(i * 7);
+    ASSERT_EQ(m_ring->PushSome(held.data(), c.held), c.held);
+    std::vector<uint8_t> block(static_cast<size_t>(c.pushed));
+    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i * 13 + 1);
+    EXPECT_EQ(m_ring->PushSome(block.data(), c.pushed), c.stored);
+    EXPECT_EQ(m_ring->count, c.held + c.stored);
+
+    std::string out = "before:";
+    EXPECT_EQ(m_ring->PopAll(out), c.held + c.stored);
+    std::string expected = "before:";
+    expected.append(held.begin(), held.end());
+    expected.append(block.begin(), block.begin() + c.stored);
+    EXPECT_EQ(out, expected);
+    EXPECT_EQ(m_ring->count, 0);
+    EXPECT_EQ(m_ring->readPos, m_ring->writePos);
+    uint8_t b = 0;
+    EXPECT_FALSE(m_ring->Pop(b));
+  }
 }
 
 }  // namespace
