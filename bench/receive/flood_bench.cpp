@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "app/quilvane_dlg.h"
+#include "bench/process_figures.h"
 #include "platform/com_ports.h"
 #include "res/resource_ids.h"
 #include "tests/gui/gui_test_support.h"
@@ -51,21 +52,10 @@ constexpr double kLineRate = 138240.0;  // bytes/s at 1382400 baud
 constexpr size_t kLineBytes = 62;       // 60 bytes of text, CR LF
 constexpr double kMiB = 1024.0 * 1024.0;
 
-std::vector<platform::SerialPortEntry> MappedPortsOnly() {
-  return platform::ListSerialPorts("/nonexistent-sysfs-tty", std::getenv("QUILVANE_PORTS"));
-}
-
 std::int64_t MonotonicMicros() {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
   return static_cast<std::int64_t>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
-}
-
-double ProcessCpuSeconds() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 // User + system time of another process, from /proc; -1 when unknown.
@@ -96,15 +86,6 @@ std::vector<std::pair<std::string, double>> ThreadCpuSeconds() {
     if (seconds >= 0) threads.emplace_back(name, seconds);
   }
   return threads;
-}
-
-double ResidentMiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
-  }
-  return 0;
 }
 
 // One line: "t=<16-digit write time in µs> ", ASCII, two GBK characters,
@@ -266,7 +247,7 @@ RunFigures Run(CQuilvaneDlg& dlg, int master, bool hex, size_t bytes, double rat
   const pid_t device = StartDevice(master, bytes, rate, go[0]);
   RunFigures f;
   const auto threads0 = ThreadCpuSeconds();
-  const double cpu0 = ProcessCpuSeconds();
+  const double cpu0 = qvbench::ProcessCpuSeconds();
   const double x0 = OtherProcessCpuSeconds(xPid);
   const std::int64_t t0 = MonotonicMicros();
   if (write(go[1], "g", 1) != 1) std::exit(1);
@@ -288,7 +269,7 @@ RunFigures Run(CQuilvaneDlg& dlg, int master, bool hex, size_t bytes, double rat
   }
   loop.exec();
   f.seconds = static_cast<double>(MonotonicMicros() - t0) / 1e6;
-  f.cpuSeconds = ProcessCpuSeconds() - cpu0;
+  f.cpuSeconds = qvbench::ProcessCpuSeconds() - cpu0;
   f.threads = ThreadCpuDelta(threads0, ThreadCpuSeconds());
   if (xPid > 0) f.xCpuSeconds = OtherProcessCpuSeconds(xPid) - x0;
   // Let the last frame reach the screen before the delay is read.
@@ -319,13 +300,13 @@ int main(int argc, char** argv) {
   qvtest::SetPortMap("COM1=" + device.SlavePath());
   qvtest::App();
   qvtest::MessageBoxRecorder boxes;
-  CQuilvaneDlg::s_pfnListPorts = &MappedPortsOnly;
+  CQuilvaneDlg::s_pfnListPorts = &qvtest::MappedPortsOnly;
   CQuilvaneDlg dlg;
   platform::AfxSetMainWnd(&dlg);
   dlg.Create();
   dlg.ShowWindow(platform::SW_SHOW);
   qvtest::WaitUntil([] { return false; }, 500);  // shown and painted
-  const double rssStart = ResidentMiB();
+  const double rssStart = qvbench::ResidentMiB();
 
   std::printf("receive path on the display \"%s\" (QT_QPA_PLATFORM=%s), 60-byte lines + CR LF\n",
               std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "",
@@ -346,7 +327,7 @@ int main(int argc, char** argv) {
         run.name, run.bytes, static_cast<double>(run.bytes) / f.seconds / 1e6,
         static_cast<double>(run.bytes) / f.seconds / kLineRate, f.cpuSeconds / mib, f.counter,
         f.counter == static_cast<long long>(run.bytes) ? "exact" : "WRONG", f.paints,
-        ResidentMiB());
+        qvbench::ResidentMiB());
     exact = exact && f.counter == static_cast<long long>(run.bytes);
   }
   const size_t pacedBytes = static_cast<size_t>(pacedSeconds * kLineRate) / kLineBytes * kLineBytes;
@@ -363,7 +344,7 @@ int main(int argc, char** argv) {
   std::printf("  CPU by thread at the line rate:%s\n", f.threads.c_str());
   exact = exact && f.counter == static_cast<long long>(pacedBytes);
   std::printf("resident memory: %.1f MiB after start-up, %.1f MiB at the end\n", rssStart,
-              ResidentMiB());
+              qvbench::ResidentMiB());
   dlg.DestroyWindow();
   platform::AfxSetMainWnd(nullptr);
   return exact ? 0 : 1;

@@ -34,10 +34,6 @@ using SyncPolicy = receive::ReceiveLogWriter::SyncPolicy;
 constexpr double kFastestLineBytesPerSecond = 138240.0;
 constexpr char16_t kHeaderTemplate[] = u"[%C]";  // ExpectedLog writes the same
 
-std::vector<platform::SerialPortEntry> MappedPortsOnly() {
-  return platform::ListSerialPorts("/nonexistent-sysfs-tty", std::getenv("QUILVANE_PORTS"));
-}
-
 // A part line first (not logged), then lines of 60 bytes: ASCII, two GBK
 // characters, bytes 0x00, 0x80 and 0xFF, CR LF.
 std::string MakeStream(size_t bytes) {
@@ -169,7 +165,7 @@ int main(int argc, char** argv) {
   }
   qvtest::App();
   qvtest::MessageBoxRecorder boxes;  // the port list may have nothing to show
-  CQuilvaneDlg::s_pfnListPorts = &MappedPortsOnly;
+  CQuilvaneDlg::s_pfnListPorts = &qvtest::MappedPortsOnly;
   const std::string stream = MakeStream(bytes);
   std::printf("receive path with the log, pty -> engine -> text display + log file in %s\n",
               dir.c_str());

@@ -25,10 +25,6 @@ namespace {
 
 constexpr double kFastestLineBytesPerSecond = 138240.0;
 
-std::vector<platform::SerialPortEntry> MappedPortsOnly() {
-  return platform::ListSerialPorts("/nonexistent-sysfs-tty", std::getenv("QUILVANE_PORTS"));
-}
-
 // Lines of 64 bytes: ASCII, two GBK characters and CR LF, as a device
 // printing Chinese log lines would send them.
 std::string MakeStream(size_t bytes) {
@@ -95,7 +91,7 @@ int main(int argc, char** argv) {
   const size_t bytes = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 8u << 20;
   qvtest::App();
   qvtest::MessageBoxRecorder boxes;  // the port list may have nothing to show
-  CQuilvaneDlg::s_pfnListPorts = &MappedPortsOnly;
+  CQuilvaneDlg::s_pfnListPorts = &qvtest::MappedPortsOnly;
   std::printf("receive path, pty -> engine -> display, %zu bytes per run\n", bytes);
   for (const bool hex : {false, true}) {
     const double rate = MeasureOnce(hex, bytes);

@@ -23,6 +23,7 @@
 #include "platform/gui/wrapped_line_count.h"
 #include "res/resource_ids.h"
 #include "tests/gui/gui_test_support.h"
+#include "tests/gui/main_window_fixture.h"
 
 using namespace platform;
 using namespace res;
@@ -137,28 +138,15 @@ TEST(WrappedLineCountTest, AppendedPiecesCountAsTextLayoutAtManyWidths) {
   }
 }
 
-std::vector<SerialPortEntry> MappedPortsOnly() {
-  return ListSerialPorts("/nonexistent-sysfs-tty", std::getenv("QUILVANE_PORTS"));
-}
-
-class ReceiveAreaTest : public ::testing::Test {
+class ReceiveAreaTest : public qvtest::MainWindowFixture {
  protected:
   void SetUp() override {
-    qvtest::App();
-    CQuilvaneDlg::s_pfnListPorts = &MappedPortsOnly;
-    qvtest::SetPortMap("COM1=" + device.SlavePath());
-    dlg = std::make_unique<CQuilvaneDlg>();
-    AfxSetMainWnd(dlg.get());
-    ASSERT_TRUE(dlg->Create());
+    MainWindowFixture::SetUp();
+    CreateWindow(device.SlavePath());
     dlg->ShowWindow(SW_SHOW);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg->GetWidget()));
     QTest::mouseClick(Widget<QAbstractButton>(IDC_BTN_OPEN), Qt::LeftButton);
     ASSERT_EQ(dlg->m_bPortOpen, 1);
-  }
-  void TearDown() override {
-    dlg->DestroyWindow();
-    AfxSetMainWnd(nullptr);
-    qvtest::SetPortMap("");
   }
   template <class W>
   W* Widget(int id) {
@@ -187,7 +175,6 @@ class ReceiveAreaTest : public ::testing::Test {
 
   qvtest::PseudoTerminal device;
   qvtest::MessageBoxRecorder boxes;
-  std::unique_ptr<CQuilvaneDlg> dlg;
 };
 
 // Batches meeting between two frames leave the text, the counter and the
