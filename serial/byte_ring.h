@@ -36,6 +36,7 @@ struct ByteRing {
   // returns how many (the rest is dropped, as Push drops it).
   int32_t PushSome(const uint8_t* bytes, int32_t size) {
     const int32_t n = std::clamp(capacity - count, 0, std::max(size, 0));
+    if (n == 0) return 0;  // `bytes` may be null for an empty block
     const int32_t first = std::min<int32_t>(n, kCapacity - writePos);
     std::memcpy(data + writePos, bytes, static_cast<size_t>(first));
     std::memcpy(data, bytes + first, static_cast<size_t>(n - first));
