@@ -30,10 +30,6 @@ using res::about::IDC_ABOUT_VERSION;
 
 namespace {
 
-std::vector<SerialPortEntry> MappedPortsOnly() {
-  return ListSerialPorts("/nonexistent-sysfs-tty", std::getenv("QUILVANE_PORTS"));
-}
-
 // What the box showed while it was open.
 struct Seen {
   bool opened = false;
@@ -81,7 +77,7 @@ class AboutBoxTest : public ::testing::Test {
  protected:
   void SetUp() override {
     qvtest::App();
-    CQuilvaneDlg::s_pfnListPorts = &MappedPortsOnly;
+    CQuilvaneDlg::s_pfnListPorts = &qvtest::MappedPortsOnly;
     qvtest::SetPortMap("COM1=" + device.SlavePath());
     dlg = std::make_unique<CQuilvaneDlg>();
     AfxSetMainWnd(dlg.get());

@@ -22,6 +22,7 @@
 #include "res/resource_ids.h"
 #include "res/resource_ids_pages.h"
 #include "tests/gui/gui_test_support.h"
+#include "tests/gui/main_window_fixture.h"
 
 using namespace platform;
 using namespace res::tab3;
@@ -33,28 +34,14 @@ constexpr char16_t kExplanation[] =
 constexpr char16_t kPortClosed[] = u"请先打开串口，然后才能发送";
 constexpr int kDgusTab = 2;
 
-std::vector<SerialPortEntry> MappedPortsOnly() {
-  return ListSerialPorts("/nonexistent-sysfs-tty", std::getenv("QUILVANE_PORTS"));
-}
-
 // The main window with the DGUS tab selected by a click on its tab.
-class DgusPageTest : public ::testing::Test {
+class DgusPageTest : public qvtest::MainWindowFixture {
  protected:
   void SetUp() override {
-    qvtest::App();
-    CQuilvaneDlg::s_pfnListPorts = &MappedPortsOnly;
-    qvtest::SetPortMap("COM1=" + device.SlavePath());
-    dlg = std::make_unique<CQuilvaneDlg>();
-    AfxSetMainWnd(dlg.get());
-    ASSERT_TRUE(dlg->Create());
-    auto* strip = static_cast<detail::TabControlWidget*>(dlg->m_tabPages.GetWidget())->Strip();
-    QTest::mouseClick(strip, Qt::LeftButton, {}, strip->tabRect(kDgusTab).center());
+    MainWindowFixture::SetUp();
+    CreateWindow(device.SlavePath());
+    ClickTab(kDgusTab);
     ASSERT_TRUE(Page().IsWindowVisible());
-  }
-  void TearDown() override {
-    dlg->DestroyWindow();
-    AfxSetMainWnd(nullptr);
-    qvtest::SetPortMap("");
   }
 
   CTab3Diag& Page() { return dlg->m_pageDgus; }
@@ -131,7 +118,6 @@ class DgusPageTest : public ::testing::Test {
 
   qvtest::PseudoTerminal device;
   qvtest::MessageBoxRecorder boxes;
-  std::unique_ptr<CQuilvaneDlg> dlg;
 };
 
 TEST_F(DgusPageTest, StartsWithTheExplanationAndScreenZero) {

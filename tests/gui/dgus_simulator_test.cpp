@@ -21,16 +21,12 @@ namespace {
 
 constexpr int kDgusTab = 2;
 
-std::vector<SerialPortEntry> MappedPortsOnly() {
-  return ListSerialPorts("/nonexistent-sysfs-tty", std::getenv("QUILVANE_PORTS"));
-}
-
 class DgusSimulatorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     qvtest::App();
     ASSERT_TRUE(screen.Running()) << "the simulator did not start: " << QV_DEVSIM_PATH;
-    CQuilvaneDlg::s_pfnListPorts = &MappedPortsOnly;
+    CQuilvaneDlg::s_pfnListPorts = &qvtest::MappedPortsOnly;
     qvtest::SetPortMap("COM1=" + screen.SlavePath());
     dlg = std::make_unique<CQuilvaneDlg>();
     AfxSetMainWnd(dlg.get());

@@ -24,16 +24,12 @@ using namespace res::help;
 
 namespace {
 
-std::vector<SerialPortEntry> MappedPortsOnly() {
-  return ListSerialPorts("/nonexistent-sysfs-tty", std::getenv("QUILVANE_PORTS"));
-}
-
 // The main window with the help tab chosen by a click on the tab strip.
 class HelpPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     qvtest::App();
-    CQuilvaneDlg::s_pfnListPorts = &MappedPortsOnly;
+    CQuilvaneDlg::s_pfnListPorts = &qvtest::MappedPortsOnly;
     qvtest::SetPortMap("COM1=" + device.SlavePath());
     dlg = std::make_unique<CQuilvaneDlg>();
     AfxSetMainWnd(dlg.get());

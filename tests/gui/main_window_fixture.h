@@ -4,10 +4,12 @@
 // saves its settings) when the test says.
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <memory>
 #include <string>
 
 #include "app/quilvane_dlg.h"
+#include "platform/gui/controls.h"
 #include "tests/gui/gui_test_support.h"
 
 namespace qvtest {
@@ -29,6 +31,12 @@ class MainWindowFixture : public ::testing::Test {
     dlg = std::make_unique<CQuilvaneDlg>();
     platform::AfxSetMainWnd(dlg.get());
     ASSERT_TRUE(dlg->Create());
+  }
+  // Shows page `index` of the tab control by a click on its tab.
+  void ClickTab(int index) {
+    auto* strip =
+        static_cast<platform::detail::TabControlWidget*>(dlg->m_tabPages.GetWidget())->Strip();
+    QTest::mouseClick(strip, Qt::LeftButton, {}, strip->tabRect(index).center());
   }
   void DestroyWindow() {
     if (!dlg) return;

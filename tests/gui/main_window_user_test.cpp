@@ -24,15 +24,11 @@ using namespace res;
 
 namespace {
 
-std::vector<SerialPortEntry> MappedPortsOnly() {
-  return ListSerialPorts("/nonexistent-sysfs-tty", std::getenv("QUILVANE_PORTS"));
-}
-
 class MainWindowUserTest : public ::testing::Test {
  protected:
   void SetUp() override {
     qvtest::App();
-    CQuilvaneDlg::s_pfnListPorts = &MappedPortsOnly;
+    CQuilvaneDlg::s_pfnListPorts = &qvtest::MappedPortsOnly;
     qvtest::SetPortMap(PortMap());
     dlg = std::make_unique<CQuilvaneDlg>();
     AfxSetMainWnd(dlg.get());

@@ -19,6 +19,7 @@
 #include "res/resource_ids.h"
 #include "res/resource_ids_pages.h"
 #include "tests/gui/gui_test_support.h"
+#include "tests/gui/main_window_fixture.h"
 
 using namespace platform;
 using namespace res::tab2;
@@ -28,31 +29,17 @@ namespace {
 constexpr int kMultiSendTab = 1;
 constexpr char16_t kClosedPortMessage[] = u"请先打开串口，然后才能发送";
 
-std::vector<SerialPortEntry> MappedPortsOnly() {
-  return ListSerialPorts("/nonexistent-sysfs-tty", std::getenv("QUILVANE_PORTS"));
-}
-
 CString Hint(int count) {
   return u"待发送字符个数: " + FormatDecimal(count);
 }
 
-class MultiSendPageTest : public ::testing::Test {
+class MultiSendPageTest : public qvtest::MainWindowFixture {
  protected:
   void SetUp() override {
-    qvtest::App();
-    CQuilvaneDlg::s_pfnListPorts = &MappedPortsOnly;
-    qvtest::SetPortMap("COM1=" + device.SlavePath());
-    dlg = std::make_unique<CQuilvaneDlg>();
-    AfxSetMainWnd(dlg.get());
-    ASSERT_TRUE(dlg->Create());
-    auto* strip = static_cast<detail::TabControlWidget*>(dlg->m_tabPages.GetWidget())->Strip();
-    QTest::mouseClick(strip, Qt::LeftButton, {}, strip->tabRect(kMultiSendTab).center());
+    MainWindowFixture::SetUp();
+    CreateWindow(device.SlavePath());
+    ClickTab(kMultiSendTab);
     ASSERT_TRUE(page().IsWindowVisible());
-  }
-  void TearDown() override {
-    dlg->DestroyWindow();
-    AfxSetMainWnd(nullptr);
-    qvtest::SetPortMap("");
   }
 
   CTab2Diag& page() { return dlg->m_pageMulti; }
@@ -104,7 +91,6 @@ class MultiSendPageTest : public ::testing::Test {
 
   qvtest::PseudoTerminal device;
   qvtest::MessageBoxRecorder boxes;
-  std::unique_ptr<CQuilvaneDlg> dlg;
 };
 
 TEST_F(MultiSendPageTest, StartsOnPageZeroWithTheTemplateCaptions) {

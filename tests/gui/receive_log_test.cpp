@@ -28,10 +28,6 @@ namespace log_ids = res::log_dlg;
 
 namespace {
 
-std::vector<SerialPortEntry> MappedPortsOnly() {
-  return ListSerialPorts("/nonexistent-sysfs-tty", std::getenv("QUILVANE_PORTS"));
-}
-
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream all;
@@ -62,7 +58,7 @@ class ReceiveLogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     qvtest::App();
-    CQuilvaneDlg::s_pfnListPorts = &MappedPortsOnly;
+    CQuilvaneDlg::s_pfnListPorts = &qvtest::MappedPortsOnly;
     qvtest::SetPortMap("COM1=" + device.SlavePath());
     char pattern[] = "/tmp/qv-log-test-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);

@@ -42,10 +42,6 @@ constexpr int kSingleSendTab = 0;
 constexpr int kMultiSendTab = 1;
 constexpr int kDgusTab = 2;
 
-std::vector<SerialPortEntry> MappedPortsOnly() {
-  return ListSerialPorts("/nonexistent-sysfs-tty", std::getenv("QUILVANE_PORTS"));
-}
-
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -65,7 +61,7 @@ class SettingsFileTest : public ::testing::Test {
  public:
   void SetUp() override {
     qvtest::App();
-    CQuilvaneDlg::s_pfnListPorts = &MappedPortsOnly;
+    CQuilvaneDlg::s_pfnListPorts = &qvtest::MappedPortsOnly;
     qvtest::SetPortMap("COM1=" + device.SlavePath());
     std::string pattern = (fs::temp_directory_path() / "qv_settings_gui_XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);

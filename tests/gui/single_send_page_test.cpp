@@ -31,10 +31,6 @@ namespace {
 
 constexpr char16_t kHexAdvice[] = u"16进制数字中间用 一个或多个空格分开";
 
-std::vector<SerialPortEntry> MappedPortsOnly() {
-  return ListSerialPorts("/nonexistent-sysfs-tty", std::getenv("QUILVANE_PORTS"));
-}
-
 // `unit` repeated until the text holds `length` UTF-16 units.
 std::u16string Repeat(std::u16string_view unit, size_t length) {
   std::u16string text;
@@ -51,7 +47,7 @@ class SingleSendPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     qvtest::App();
-    CQuilvaneDlg::s_pfnListPorts = &MappedPortsOnly;
+    CQuilvaneDlg::s_pfnListPorts = &qvtest::MappedPortsOnly;
     qvtest::SetPortMap("COM1=" + device.SlavePath());
     dlg = std::make_unique<CQuilvaneDlg>();
     AfxSetMainWnd(dlg.get());
