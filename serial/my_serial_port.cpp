@@ -156,6 +156,12 @@ void CMySerialPort::ResetRings() {
   m_rxRing.Reset();
 }
 
+int CMySerialPort::StoreReceived(const uint8_t* bytes, int size) {
+  std::lock_guard<std::mutex> lock(m_rxMutex);
+  m_rxRing.PushSome(bytes, size);  // full: the rest is dropped
+  return size;
+}
+
 bool CMySerialPort::WaitWhilePaused() {
   std::unique_lock<std::mutex> lock(m_ctlMutex);
   m_ctlCv.wait(lock, [this] { return !m_bPaused || m_bRunning == 0; });
@@ -225,9 +231,17 @@ unsigned CMySerialPort::ReaderThreadProc(CMySerialPort* self) {
       continue;
     }
     if (got == 0) continue;
-    {
-      std::lock_guard<std::mutex> lock(self->m_rxMutex);
-      self->m_rxRing.PushSome(block, got);  // full: the rest is dropped
+    int batch = self->StoreReceived(block, got);
+    // Under a flood the device queue refills as fast as it is read: further
+    // full blocks join this notification, up to kBatchBytes and never more
+    // than the ring has room for, so the window is woken once per batch
+    // rather than once per block.
+    while (streaming && batch + kReadBlock <= kBatchBytes && self->m_bRunning != 0 &&
+           !self->m_bPaused && self->m_device.QueuedInput() >= kReadBlock / 2) {
+      const int more = self->m_device.Read(block, kReadBlock);
+      if (more <= 0) break;
+      batch += self->StoreReceived(block, more);
+      streaming = more >= kReadBlock / 2;
     }
     // A pause that came during the read holds the notification too, so the
     // window shows nothing new once it has paused.

@@ -23,9 +23,9 @@
 constexpr unsigned WM_COMM_RXDATA = platform::WM_USER + 1;
 
 #ifndef QV_SERIAL_READ_BLOCK
-// Bytes the reader takes per read and hands to the window per notification:
-// the whole driver queue, so a flood costs the fewest hand-offs (see
-// bench/receive).
+// Bytes the reader takes per read: the whole driver queue. Under a flood
+// several reads make one notification (kBatchBytes), so a flood costs the
+// fewest hand-offs (see bench/receive).
 #define QV_SERIAL_READ_BLOCK 4096
 #endif
 
@@ -37,6 +37,9 @@ class CMySerialPort {
   // full: bounds the hand-offs to the window at about 1000 / kGatherMs a
   // second while a byte still reaches the window within this time.
   static constexpr int kGatherMs = 10;
+  // Bytes read for one notification at most while blocks keep coming full.
+  static constexpr int kBatchBytes = 16384;
+  static_assert(kBatchBytes >= kReadBlock && kBatchBytes <= 65536, "a batch fits the ring");
   static_assert(kReadBlock >= 1 && kReadBlock <= 4096, "the driver queues at most 4096 bytes");
 
   // Shows the constructor's failure message. The window sets it to a message
@@ -83,6 +86,7 @@ class CMySerialPort {
 
   void StopThreads();  // clears the run flag, wakes and joins both threads
   void ResetRings();
+  int StoreReceived(const uint8_t* bytes, int size);  // into m_rxRing; returns size
   bool WaitWhilePaused();  // false when the port is closing
   void WaitForClose();
   void WakeThreads();

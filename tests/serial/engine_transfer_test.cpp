@@ -17,10 +17,10 @@ TEST_F(EngineTest, DeviceBytesArriveInOrderThroughTheNotification) {
   ASSERT_TRUE(m_pty.Write(bytes));
   ASSERT_TRUE(m_window.WaitForBytes(bytes.size()));
   EXPECT_EQ(m_window.Received(), bytes);
-  // One notification per read, each read at most the reader's block, and
-  // the handler always ran on the window thread.
-  EXPECT_GE(m_window.Notifications(), static_cast<int>(bytes.size() / CMySerialPort::kReadBlock));
-  EXPECT_LE(m_window.LargestBatch(), static_cast<size_t>(CMySerialPort::kReadBlock));
+  // One notification per batch of reads, each batch at most kBatchBytes,
+  // and the handler always ran on the window thread.
+  EXPECT_GE(m_window.Notifications(), static_cast<int>(bytes.size() / CMySerialPort::kBatchBytes));
+  EXPECT_LE(m_window.LargestBatch(), static_cast<size_t>(CMySerialPort::kBatchBytes));
   EXPECT_EQ(m_window.Thread().OffThreadCalls(), 0);
 }
 
