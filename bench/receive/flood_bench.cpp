@@ -26,9 +26,7 @@
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QPlainTextEdit>
 #include <QScreen>
-#include <QTextBlock>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -43,6 +41,7 @@
 #include "app/quilvane_dlg.h"
 #include "bench/process_figures.h"
 #include "platform/com_ports.h"
+#include "platform/gui/multi_line_edit.h"
 #include "res/resource_ids.h"
 #include "tests/gui/gui_test_support.h"
 
@@ -163,7 +162,7 @@ pid_t StartDevice(int fd, size_t bytes, double rate, int go) {
 // appears for the first time; its write time gives the delay to the screen.
 class PaintDelayProbe : public QObject {
  public:
-  explicit PaintDelayProbe(QPlainTextEdit* area) : m_area(area) {
+  explicit PaintDelayProbe(platform::detail::MultiLineEdit* area) : m_area(area) {
     area->viewport()->installEventFilter(this);
   }
   ~PaintDelayProbe() override { m_area->viewport()->removeEventFilter(this); }
@@ -185,8 +184,9 @@ class PaintDelayProbe : public QObject {
     // boundary, and the first stamp above it is the oldest new line.
     std::int64_t oldestNew = 0;
     std::int64_t newest = m_lastSeen;
-    for (QTextBlock b = m_area->document()->lastBlock(); b.isValid(); b = b.previous()) {
-      const QString text = b.text();
+    const auto lines = m_area->ShownLines();
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+      const QString& text = line->text;
       if (text.size() < 18 || !text.startsWith(QLatin1String("t="))) continue;
       const std::int64_t stamp = text.mid(2, 16).toLongLong();
       if (stamp <= m_lastSeen) break;
@@ -199,7 +199,7 @@ class PaintDelayProbe : public QObject {
   }
 
  private:
-  QPlainTextEdit* m_area;
+  platform::detail::MultiLineEdit* m_area;
   std::int64_t m_lastSeen = MonotonicMicros();  // lines of earlier runs are old
   std::vector<std::int64_t> m_delays;
   int m_paints = 0;
@@ -238,7 +238,7 @@ RunFigures Run(CQuilvaneDlg& dlg, int master, bool hex, size_t bytes, double rat
     std::exit(1);
   }
   auto* counter = qobject_cast<QLineEdit*>(widget(res::IDC_EDIT_RXCOUNT));
-  auto* area = qobject_cast<QPlainTextEdit*>(widget(res::IDC_EDIT_RECV));
+  auto* area = qobject_cast<platform::detail::MultiLineEdit*>(widget(res::IDC_EDIT_RECV));
   PaintDelayProbe probe(area);
   const QString last = QString::number(bytes);
 

@@ -1,20 +1,31 @@
 #include "platform/gui/multi_line_edit.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextLayout>
+#include <cmath>
 #include <utility>
 
 #include "platform/gui/controls.h"
 
 namespace platform::detail {
 
+bool (*MultiLineEdit::s_assistiveToolListens)() = &QAccessible::isActive;
+
 MultiLineEdit::MultiLineEdit(QWidget* parent, bool wantReturn)
     : QPlainTextEdit(parent), m_bWantReturn(wantReturn) {
   m_frame.setSingleShot(true);
   m_frame.setInterval(kFrameMs);
   m_frame.setTimerType(Qt::PreciseTimer);
-  connect(&m_frame, &QTimer::timeout, this, [this] { FlushPending(); });
+  connect(&m_frame, &QTimer::timeout, this, [this] { OnFrame(); });
+  m_document.setSingleShot(true);
+  m_document.setInterval(kDocumentMs);
+  connect(&m_document, &QTimer::timeout, this, [this] { FlushPending(); });
+  // Scrolling shows the document's own lines: it gets the text first.
+  connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { FlushPending(); });
   // Edits of the user's (typing, pasting, cutting) change the count in ways
   // appends do not: it is made again when next asked for.
   connect(document(), &QTextDocument::contentsChange, this, [this](int, int, int) {
@@ -26,7 +37,10 @@ void MultiLineEdit::AppendAtEnd(const QString& text) {
   m_bFedByAppends = true;
   if (text.isEmpty()) return;
   m_pending += text;
-  if (m_bCountValid) m_count.Append(text);
+  if (m_bCountValid) {
+    m_text += text;
+    m_count.Append(text);
+  }
   ScheduleFlush();
 }
 
@@ -37,7 +51,10 @@ void MultiLineEdit::SetText(const QString& text) {
   }
   m_pending = text;
   m_bReplaceAll = true;
-  if (m_bCountValid) m_count.Reset(text);
+  if (m_bCountValid) {
+    m_text = text;
+    m_count.Reset(text);
+  }
   ScheduleFlush();
 }
 
@@ -50,7 +67,8 @@ int MultiLineEdit::WrappedLineCount() {
   if (!m_bCountValid) {
     m_count.SetWrapping(document()->defaultFont(), document()->defaultTextOption(),
                         lineWrapMode() == NoWrap ? 0 : LineWidth());
-    m_count.Reset(m_bReplaceAll ? m_pending : DocumentText() + m_pending);
+    m_text = m_bReplaceAll ? m_pending : DocumentText() + m_pending;
+    m_count.Reset(m_text);
     m_bCountValid = true;
   }
   return m_count.Lines();
@@ -58,6 +76,7 @@ int MultiLineEdit::WrappedLineCount() {
 
 void MultiLineEdit::FlushPending() {
   m_frame.stop();
+  m_document.stop();
   // A change of the document notifies others (input methods, accessibility),
   // who may come back here before it is done: what waits is taken first.
   if (m_bOwnChange || (!m_bReplaceAll && m_pending.isEmpty())) return;
@@ -113,6 +132,7 @@ bool MultiLineEdit::viewportEvent(QEvent* event) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::ContextMenu:
+    case QEvent::Wheel:
       FlushPending();
       break;
     default:
@@ -156,6 +176,129 @@ qreal MultiLineEdit::LineWidth() const {
 
 void MultiLineEdit::ScheduleFlush() {
   if (!m_frame.isActive()) m_frame.start();
+  if (!m_document.isActive()) m_document.start();
+}
+
+void MultiLineEdit::OnFrame() {
+  if (DrawsWaitingText()) {
+    viewport()->update();
+  } else {
+    FlushPending();
+  }
+}
+
+// Only the plain case: the caret at the end with nothing selected or being
+// composed, lines wrapped at the edit's width, and no assistive tool that
+// reads the document as it changes.
+bool MultiLineEdit::DrawsWaitingText() {
+  if (m_pending.isEmpty() && !m_bReplaceAll) return false;
+  if (lineWrapMode() != WidgetWidth || s_assistiveToolListens()) return false;
+  const QTextCursor caret = textCursor();
+  if (caret.hasSelection() || !caret.block().layout()->preeditAreaText().isEmpty()) return false;
+  return true;
+}
+
+void MultiLineEdit::paintEvent(QPaintEvent* event) {
+  if (!DrawsWaitingText()) {
+    QPlainTextEdit::paintEvent(event);
+    return;
+  }
+  const std::vector<ShownLine> lines = WaitingTextLines();
+  QPainter painter(viewport());
+  painter.setPen(palette().color(QPalette::Text));
+  const qreal x = document()->documentMargin();
+  for (const ShownLine& line : lines) {
+    m_glyphs.Draw(painter, QPointF(x, line.y + line.ascent), line.text);
+  }
+  if (hasFocus() && !lines.empty()) {
+    const ShownLine& last = lines.back();
+    const qreal caretX = x + m_glyphs.Width(last.text);
+    painter.fillRect(QRectF(caretX, last.y, cursorWidth(), last.height),
+                     palette().color(QPalette::Text));
+  }
+}
+
+// The lines at the end of the text that fill the viewport, placed as the
+// edit places them when scrolled to its end: as many whole lines as fit
+// below the top margin, each as high as its fonts reach (in whole pixels);
+// unscrolled, the first keeps the margin; scrolled to the first line of a
+// paragraph, that line is at the top; scrolled to a line inside one, the
+// edit puts the bottom of the line before it (the height of its text, cut
+// to whole pixels) at the top, so a sliver of that line shows.
+std::vector<MultiLineEdit::ShownLine> MultiLineEdit::WaitingTextLines() {
+  const int total = WrappedLineCount();
+  m_glyphs.SetFont(document()->defaultFont());
+  const qreal margin = document()->documentMargin();
+  const qreal room = viewport()->height() - margin - 1;
+  struct Line {
+    qsizetype start;
+    qsizetype end;
+    GlyphRowPainter::Extent extent;
+    qreal height;
+  };
+  std::vector<Line> lines;  // from the last one up
+  qreal used = 0;
+  // Enough line starts for a viewport of lines one pixel high.
+  const std::vector<qsizetype> starts =
+      m_count.LastLineStarts(std::min(total, static_cast<int>(room) + 2));
+  qsizetype end = m_text.size();
+  for (auto start = starts.rbegin(); start != starts.rend(); ++start) {
+    QStringView text = QStringView(m_text).mid(*start, end - *start);
+    if (text.endsWith(u'\n')) text.chop(1);
+    const GlyphRowPainter::Extent extent = m_glyphs.LineExtent(text);
+    const qreal height = std::ceil(extent.ascent + extent.descent);
+    lines.push_back({*start, *start + text.size(), extent, height});
+    end = *start;
+    used += height;
+    if (used > room && lines.size() > 1) break;
+  }
+  const bool allFit = used <= room && lines.size() == static_cast<size_t>(total);
+  qreal y = margin;
+  if (!allFit) {
+    const Line above = lines.back();  // the line that did not fit
+    lines.pop_back();
+    const bool insideParagraph = above.end < m_text.size() && m_text[above.end] != u'\n';
+    if (insideParagraph) {
+      y = above.height - std::floor(above.extent.ascent + above.extent.descent);
+      lines.push_back(above);
+      y -= above.height;
+    } else {
+      y = 0;
+    }
+  }
+  std::vector<ShownLine> shown;
+  shown.reserve(lines.size());
+  for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+    shown.push_back({y, m_text.mid(line->start, line->end - line->start), line->extent.ascent,
+                     line->height});
+    y += line->height;
+  }
+  return shown;
+}
+
+std::vector<MultiLineEdit::ShownLine> MultiLineEdit::ShownLines() {
+  if (DrawsWaitingText()) return WaitingTextLines();
+  return DocumentLines();
+}
+
+std::vector<MultiLineEdit::ShownLine> MultiLineEdit::DocumentLines() const {
+  std::vector<ShownLine> lines;
+  const QPointF offset = contentOffset();
+  const qreal bottom = viewport()->height();
+  for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+    const QRectF box = blockBoundingGeometry(block).translated(offset);
+    if (box.top() > bottom) break;
+    const QTextLayout* layout = block.layout();
+    const QString text = block.text();
+    for (int i = 0; i < layout->lineCount(); ++i) {
+      const QTextLine line = layout->lineAt(i);
+      const qreal y = box.top() + line.y();
+      if (y + line.height() <= 0 || y >= bottom) continue;
+      lines.push_back(
+          {y, text.mid(line.textStart(), line.textLength()), line.ascent(), line.height()});
+    }
+  }
+  return lines;
 }
 
 QPlainTextEdit* FlushedTextArea(QWidget* widget) {

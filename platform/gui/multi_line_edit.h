@@ -2,10 +2,17 @@
 // The dialog layer's multi-line edit. Besides Return handling it can take
 // text appended at a high rate: appends made between two screen frames
 // reach the document together, once per frame, while the text and the
-// wrapped line count the window code reads include them at once.
+// wrapped line count the window code reads include them at once. While text
+// streams in, frames draw the end of the text straight from that count's
+// line starts (GlyphRowPainter), and the document itself takes the text a
+// few times a second, or at once when anyone (the user, an assistive tool,
+// the program) looks at it.
 #include <QPlainTextEdit>
 #include <QTimer>
 
+#include <vector>
+
+#include "platform/gui/glyph_row_painter.h"
 #include "platform/gui/wrapped_line_count.h"
 
 namespace platform::detail {
@@ -30,7 +37,25 @@ class MultiLineEdit : public QPlainTextEdit {
   // outside this class calls it first.
   void FlushPending();
 
+  // A line of text on the screen: `y` its top in the viewport, its
+  // baseline `ascent` below that.
+  struct ShownLine {
+    qreal y;
+    QString text;
+    qreal ascent;
+    qreal height;
+  };
+  // The lines a paint shows now (with text waiting: the drawn end of it).
+  std::vector<ShownLine> ShownLines();
+  // Whether frames draw the end of waiting text without the document.
+  bool DrawsWaitingText();
+
+  // Whether an assistive tool reads the application's accessibility tree
+  // (then the document follows every frame).
+  static bool (*s_assistiveToolListens)();
+
   static constexpr int kFrameMs = 16;  // about one frame of a 60 Hz screen
+  static constexpr int kDocumentMs = 250;  // the document's turn while text streams in
 
  protected:
   bool event(QEvent* event) override;
@@ -38,19 +63,28 @@ class MultiLineEdit : public QPlainTextEdit {
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   QString DocumentText() const;
   qreal LineWidth() const;
   void ScheduleFlush();
+  void OnFrame();
+  // The lines at the end of the text that fill the viewport, drawn at the
+  // places the edit puts them when scrolled to the end.
+  std::vector<ShownLine> WaitingTextLines();
+  std::vector<ShownLine> DocumentLines() const;
 
   bool m_bWantReturn;
   bool m_bFedByAppends = false;  // AppendAtEnd used: SetText waits too
   QString m_pending;             // text for the end of the document
   bool m_bReplaceAll = false;    // the document's text goes first
-  QTimer m_frame;
+  QTimer m_frame;     // the next paint of appended text
+  QTimer m_document;  // the document's next turn
   platform::WrappedLineCount m_count;
-  bool m_bCountValid = false;  // m_count matches document + pending
+  QString m_text;              // document + pending, what m_count counted
+  bool m_bCountValid = false;  // m_count and m_text match document + pending
+  platform::GlyphRowPainter m_glyphs;
   bool m_bOwnChange = false;   // the document changes by our hand
 };
 

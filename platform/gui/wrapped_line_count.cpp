@@ -97,6 +97,9 @@ void WrappedLineCount::Reset(const QString& text) {
   m_paragraph.clear();
   m_tailStart = 0;
   m_nTailLinesBefore = 0;
+  m_nLength = 0;
+  m_paragraphStart = 0;
+  m_starts.assign(1, 0);  // an empty text is one empty line
   Append(text);
 }
 
@@ -108,6 +111,22 @@ void WrappedLineCount::Append(const QString& text) {
     start = i + 1;
   }
   AppendToParagraph(all.mid(start), false);
+}
+
+std::vector<qsizetype> WrappedLineCount::LastLineStarts(int count) const {
+  const size_t n = std::min(m_starts.size(), static_cast<size_t>(std::max(count, 0)));
+  return {m_starts.end() - static_cast<std::ptrdiff_t>(n), m_starts.end()};
+}
+
+// The last paragraph's lines from `from` on are replaced by `starts` (within
+// the text measured from `base`), and the oldest starts are forgotten in
+// batches so the list stays short.
+void WrappedLineCount::KeepLineStarts(qsizetype base, const LineStarts& starts, size_t from) {
+  while (!m_starts.empty() && m_starts.back() >= base) m_starts.pop_back();
+  for (size_t i = from; i < starts.size(); ++i) m_starts.push_back(base + starts[i]);
+  if (m_starts.size() > 2 * static_cast<size_t>(kKeptLineStarts)) {
+    m_starts.erase(m_starts.begin(), m_starts.end() - kKeptLineStarts);
+  }
 }
 
 namespace {
@@ -126,33 +145,39 @@ bool StartsLineOnItsOwn(QChar c) {
 void WrappedLineCount::AppendToParagraph(QStringView piece, bool endsParagraph) {
   if (m_paragraph.isEmpty() && endsParagraph) {
     // A whole paragraph at once, measured where it lies.
-    m_nClosedLines += MeasureTail(piece).lines;
-    return;
-  }
-  if (!piece.isEmpty()) {
+    MeasureTail(piece, m_measured);
+    KeepLineStarts(m_paragraphStart, m_measured, 0);
+    m_nClosedLines += static_cast<int>(m_measured.size());
+  } else if (!piece.isEmpty()) {
     m_paragraph += piece;
     // The last line measured again from its start, or the whole paragraph
     // where that start depends on what comes before it.
     const bool fromTail = m_tailStart == 0 || StartsLineOnItsOwn(m_paragraph[m_tailStart]);
     const qsizetype from = fromTail ? m_tailStart : 0;
-    const Measure m = MeasureTail(QStringView(m_paragraph).mid(from));
-    m_nTailLinesBefore = (fromTail ? m_nTailLinesBefore : 0) + m.lines - 1;
-    m_tailStart = from + m.lastLineStart;
+    MeasureTail(QStringView(m_paragraph).mid(from), m_measured);
+    KeepLineStarts(m_paragraphStart + from, m_measured, 0);
+    const int lines = static_cast<int>(m_measured.size());
+    m_nTailLinesBefore = (fromTail ? m_nTailLinesBefore : 0) + lines - 1;
+    m_tailStart = from + m_measured.back();
   }
+  m_nLength += piece.size();
   if (endsParagraph) {
-    m_nClosedLines += m_nTailLinesBefore + 1;
+    if (!m_paragraph.isEmpty()) m_nClosedLines += m_nTailLinesBefore + 1;
     m_paragraph.clear();
     m_tailStart = 0;
     m_nTailLinesBefore = 0;
+    m_nLength += 1;  // the line break
+    m_paragraphStart = m_nLength;
+    m_starts.push_back(m_paragraphStart);  // the next paragraph, empty so far
   }
 }
 
-WrappedLineCount::Measure WrappedLineCount::MeasureTail(QStringView tail) const {
+void WrappedLineCount::MeasureTail(QStringView tail, LineStarts& starts) const {
+  starts.assign(1, 0);
   const bool wraps = m_lineWidth > 0 && m_option.wrapMode() != QTextOption::NoWrap;
-  if (!wraps || tail.isEmpty() || FitsOneLine(tail)) return {1, 0};
-  Measure hex{};
-  if (MeasureHexWords(tail, hex)) return hex;
-  return MeasureWithTextLayout(tail);
+  if (!wraps || tail.isEmpty() || FitsOneLine(tail)) return;
+  if (MeasureHexWords(tail, starts)) return;
+  MeasureWithTextLayout(tail, starts);
 }
 
 // Far narrower than the line, whatever kerning and shaping do to it.
@@ -173,7 +198,7 @@ bool WrappedLineCount::FitsOneLine(QStringView tail) const {
 // the line when the line is empty or when the line's text, the spaces
 // before the word and the word (with the ink past its last glyph) fit;
 // spaces at the end of a line hang past it.
-bool WrappedLineCount::MeasureHexWords(QStringView tail, Measure& result) const {
+bool WrappedLineCount::MeasureHexWords(QStringView tail, LineStarts& starts) const {
   const auto wrap = m_option.wrapMode();
   if (wrap != QTextOption::WordWrap && wrap != QTextOption::WrapAtWordBoundaryOrAnywhere) {
     return false;
@@ -190,7 +215,7 @@ bool WrappedLineCount::MeasureHexWords(QStringView tail, Measure& result) const 
     return m_advances->HexAdvance(symbols[i], i + 1 < n ? symbols[i + 1] : kHexSymbols);
   };
   constexpr int kSpace = kHexSymbols - 1;
-  result = {1, 0};
+  starts.assign(1, 0);
   Fixed lineText = 0;
   bool lineHasText = false;
   qsizetype i = 0;
@@ -203,8 +228,7 @@ bool WrappedLineCount::MeasureHexWords(QStringView tail, Measure& result) const 
     for (; i < n && symbols[i] != kSpace; ++i) word += advance(i);
     const Fixed overhang = m_advances->HexOverhang(symbols[i - 1]);
     if (lineHasText && lineText + spaces + word + overhang > width) {
-      ++result.lines;
-      result.lastLineStart = static_cast<int>(wordStart);
+      starts.push_back(wordStart);
       lineText = word;
     } else {
       lineText += spaces + word;
@@ -216,20 +240,18 @@ bool WrappedLineCount::MeasureHexWords(QStringView tail, Measure& result) const 
   return true;
 }
 
-WrappedLineCount::Measure WrappedLineCount::MeasureWithTextLayout(QStringView text) const {
+void WrappedLineCount::MeasureWithTextLayout(QStringView text, LineStarts& starts) const {
   QTextLayout layout(text.toString(), m_font);
   layout.setTextOption(m_option);
   layout.setCacheEnabled(false);
-  Measure result{0, 0};
+  starts.clear();
   layout.beginLayout();
   for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
     line.setLineWidth(m_lineWidth);
-    ++result.lines;
-    result.lastLineStart = line.textStart();
+    starts.push_back(line.textStart());
   }
   layout.endLayout();
-  if (result.lines == 0) return {1, 0};
-  return result;
+  if (starts.empty()) starts.push_back(0);
 }
 
 }  // namespace platform

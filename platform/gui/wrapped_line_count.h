@@ -3,11 +3,13 @@
 // width: the count QTextLayout gives with the same font, text option and
 // line width, kept up to date while text is appended at the end. An append
 // measures the last paragraph from the start of its last line on, so its
-// cost does not grow with the text already counted.
+// cost does not grow with the text already counted. Where the last lines
+// start is kept too, for drawing the end of the text without a layout.
 #include <QFont>
 #include <QString>
 #include <QTextOption>
 #include <memory>
+#include <vector>
 
 namespace platform {
 
@@ -27,17 +29,21 @@ class WrappedLineCount {
   void Reset(const QString& text);   // counts `text` ('\n' ends a paragraph) anew
   void Append(const QString& text);  // counts `text` as appended at the end
   int Lines() const { return m_nClosedLines + m_nTailLinesBefore + 1; }
+  // Where each of the last `count` lines starts in the counted text (fewer
+  // when there are fewer lines or older ones were forgotten), in order.
+  std::vector<qsizetype> LastLineStarts(int count) const;
+
+  static constexpr int kKeptLineStarts = 1024;  // at least this many are kept
 
  private:
-  struct Measure {
-    int lines;          // lines the tail takes
-    int lastLineStart;  // where its last line starts within the tail
-  };
+  // Where the lines of a measured text start within it: 0 first.
+  using LineStarts = std::vector<qsizetype>;
   void AppendToParagraph(QStringView piece, bool endsParagraph);
-  Measure MeasureTail(QStringView tail) const;
-  Measure MeasureWithTextLayout(QStringView text) const;
+  void MeasureTail(QStringView tail, LineStarts& starts) const;
+  void MeasureWithTextLayout(QStringView text, LineStarts& starts) const;
   bool FitsOneLine(QStringView tail) const;
-  bool MeasureHexWords(QStringView tail, Measure& result) const;
+  bool MeasureHexWords(QStringView tail, LineStarts& starts) const;
+  void KeepLineStarts(qsizetype base, const LineStarts& starts, size_t from);
 
   QFont m_font;
   QTextOption m_option;
@@ -48,6 +54,11 @@ class WrappedLineCount {
   QString m_paragraph;         // the last paragraph
   qsizetype m_tailStart = 0;   // where its last line starts
   int m_nTailLinesBefore = 0;  // its lines before that one
+
+  qsizetype m_nLength = 0;           // characters counted
+  qsizetype m_paragraphStart = 0;    // where the last paragraph starts
+  std::vector<qsizetype> m_starts;   // the last lines' starts, in order
+  LineStarts m_measured;             // scratch for one measure
 };
 
 }  // namespace platform

@@ -13,6 +13,8 @@
 #include <QFontMetricsF>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -113,8 +115,30 @@ int TextLayoutLines(const QString& text, const QFont& font, const QTextOption& o
   return lines;
 }
 
+// Where QTextLayout starts each line of `text` ('\n' ends a paragraph).
+std::vector<qsizetype> TextLayoutLineStarts(const QString& text, const QFont& font,
+                                            const QTextOption& option, qreal width) {
+  std::vector<qsizetype> starts;
+  qsizetype paragraphStart = 0;
+  for (const QString& paragraph : text.split(u'\n')) {
+    QTextLayout layout(paragraph, font);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const size_t before = starts.size();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(width);
+      starts.push_back(paragraphStart + line.textStart());
+    }
+    layout.endLayout();
+    if (starts.size() == before) starts.push_back(paragraphStart);
+    paragraphStart += paragraph.size() + 1;
+  }
+  return starts;
+}
+
 // The same without a widget, at many widths, so that the few line ends
-// which kerning or ink past a glyph decide are met.
+// which kerning or ink past a glyph decide are met; the kept starts of the
+// last lines are where QTextLayout starts them.
 TEST(WrappedLineCountTest, AppendedPiecesCountAsTextLayoutAtManyWidths) {
   qvtest::App();
   QPlainTextEdit edit;
@@ -134,8 +158,105 @@ TEST(WrappedLineCountTest, AppendedPiecesCountAsTextLayoutAtManyWidths) {
         at += piece;
       }
       ASSERT_EQ(count.Lines(), TextLayoutLines(text, font, option, width));
+      const std::vector<qsizetype> starts = TextLayoutLineStarts(text, font, option, width);
+      const std::vector<qsizetype> kept = count.LastLineStarts(count.Lines());
+      ASSERT_GE(kept.size(), std::min<size_t>(starts.size(), WrappedLineCount::kKeptLineStarts));
+      ASSERT_TRUE(std::equal(kept.rbegin(), kept.rend(), starts.rbegin()));
     }
   }
+}
+
+// Pixel rows of the viewport that hold any ink: where lines are drawn.
+std::vector<bool> InkRows(QWidget* viewport) {
+  const QImage image = viewport->grab().toImage();
+  const QRgb base = viewport->palette().color(QPalette::Base).rgb();
+  std::vector<bool> rows(static_cast<size_t>(image.height()));
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width() && !rows[y]; ++x) rows[y] = image.pixel(x, y) != base;
+  }
+  return rows;
+}
+
+// While text streams in, frames draw the end of it without the document:
+// the same lines, at the same heights, as the document shows once it has
+// the text, for short texts (unscrolled) and long ones (scrolled to the
+// end), at widths where lines wrap and where they do not.
+TEST(WaitingTextTest, IsDrawnAsTheDocumentDrawsIt) {
+  qvtest::App();
+  const char* kinds[] = {"hex", "words", "cjk", "controls", "long words"};
+  const int widths[] = {157, 311, 640};
+  const int lengths[] = {40, 4000};
+  QRandomGenerator random(16122026);
+  for (const char* kind : kinds) {
+    for (int width : widths) {
+      for (int length : lengths) {
+        SCOPED_TRACE(std::string(kind) + " at width " + std::to_string(width) + ", " +
+                     std::to_string(length) + " characters");
+        detail::MultiLineEdit edit(nullptr, false);
+        edit.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        edit.setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        edit.setFocusPolicy(Qt::NoFocus);  // no caret: it blinks
+        edit.resize(width, 200);
+        edit.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+        const QString text = RandomText(kind, length, random);
+        for (qsizetype at = 0; at < text.size();) {
+          const qsizetype piece = random.bounded(1, 400);
+          edit.AppendAtEnd(text.mid(at, piece));
+          at += piece;
+        }
+        ASSERT_TRUE(edit.DrawsWaitingText());
+        const auto drawn = edit.ShownLines();
+        const std::vector<bool> drawnInk = InkRows(edit.viewport());
+        edit.FlushPending();
+        ASSERT_FALSE(edit.DrawsWaitingText());
+        const auto shown = edit.ShownLines();
+        ASSERT_EQ(drawn.size(), shown.size());
+        for (size_t i = 0; i < shown.size(); ++i) {
+          EXPECT_EQ(drawn[i].text, shown[i].text) << "line " << i;
+          EXPECT_EQ(drawn[i].y, shown[i].y) << "line " << i;
+        }
+        EXPECT_EQ(drawnInk, InkRows(edit.viewport()));
+      }
+    }
+  }
+}
+
+// The document takes the waiting text by itself within a few frames, and at
+// once when the user scrolls or selects or an assistive tool listens.
+TEST(WaitingTextTest, ReachesTheDocumentSoonAndWhenLookedAt) {
+  qvtest::App();
+  detail::MultiLineEdit edit(nullptr, false);
+  edit.resize(300, 200);
+  edit.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+  edit.AppendAtEnd(u"first\n"_qs);
+  EXPECT_TRUE(edit.DrawsWaitingText());
+  EXPECT_EQ(edit.document()->toPlainText(), "");
+  EXPECT_TRUE(qvtest::WaitUntil([&] { return edit.document()->toPlainText() == "first\n"; },
+                                20 * detail::MultiLineEdit::kDocumentMs));
+
+  edit.AppendAtEnd(u"wheel\n"_qs);
+  QWheelEvent wheel(QPointF(10, 10), edit.viewport()->mapToGlobal(QPointF(10, 10)), QPoint(),
+                    QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(edit.viewport(), &wheel);
+  EXPECT_EQ(edit.document()->toPlainText(), "first\nwheel\n");
+
+  edit.AppendAtEnd(u"bar\n"_qs);
+  edit.verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+  EXPECT_EQ(edit.document()->toPlainText(), "first\nwheel\nbar\n");
+
+  edit.selectAll();
+  edit.AppendAtEnd(u"selected\n"_qs);
+  EXPECT_FALSE(edit.DrawsWaitingText());  // the frame gives it to the document
+
+  edit.moveCursor(QTextCursor::End);
+  const auto listening = detail::MultiLineEdit::s_assistiveToolListens;
+  detail::MultiLineEdit::s_assistiveToolListens = [] { return true; };
+  edit.AppendAtEnd(u"listened\n"_qs);
+  EXPECT_FALSE(edit.DrawsWaitingText());
+  detail::MultiLineEdit::s_assistiveToolListens = listening;
+  EXPECT_TRUE(edit.DrawsWaitingText());
 }
 
 class ReceiveAreaTest : public qvtest::MainWindowFixture {
