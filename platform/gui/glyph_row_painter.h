@@ -57,7 +57,7 @@ class GlyphRowPainter {
   QFont m_font;
   std::vector<QRawFont> m_fonts;  // the fonts glyphs come from
   std::vector<Extent> m_extents;  // theirs
-  Extent m_fontExtent{-1, -1};     // of m_font itself; -1: not measured yet
+  Extent m_fontExtent{-1, -1};    // of m_font itself; -1: not measured yet
   std::vector<bool> m_used;       // per font, scratch for LineExtent
   std::vector<std::unique_ptr<Page>> m_pages;
   std::vector<QList<quint32>> m_indexes;  // per font, reused per line

@@ -269,8 +269,8 @@ std::vector<MultiLineEdit::ShownLine> MultiLineEdit::WaitingTextLines() {
   std::vector<ShownLine> shown;
   shown.reserve(lines.size());
   for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
-    shown.push_back({y, m_text.mid(line->start, line->end - line->start), line->extent.ascent,
-                     line->height});
+    shown.push_back(
+        {y, m_text.mid(line->start, line->end - line->start), line->extent.ascent, line->height});
     y += line->height;
   }
   return shown;

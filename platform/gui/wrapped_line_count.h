@@ -55,10 +55,10 @@ class WrappedLineCount {
   qsizetype m_tailStart = 0;   // where its last line starts
   int m_nTailLinesBefore = 0;  // its lines before that one
 
-  qsizetype m_nLength = 0;           // characters counted
-  qsizetype m_paragraphStart = 0;    // where the last paragraph starts
-  std::vector<qsizetype> m_starts;   // the last lines' starts, in order
-  LineStarts m_measured;             // scratch for one measure
+  qsizetype m_nLength = 0;          // characters counted
+  qsizetype m_paragraphStart = 0;   // where the last paragraph starts
+  std::vector<qsizetype> m_starts;  // the last lines' starts, in order
+  LineStarts m_measured;            // scratch for one measure
 };
 
 }  // namespace platform
