@@ -18,6 +18,7 @@
 #include "platform/gui/drop_list.h"
 #include "platform/gui/edit_text.h"
 #include "platform/gui/multi_line_edit.h"
+#include "platform/gui/single_line_edit.h"
 
 namespace platform::detail {
 
@@ -99,7 +100,7 @@ QWidget* MakeMultiLineEdit(QWidget* parent, const ControlTemplate& c,
 
 QWidget* MakeEdit(QWidget* parent, const ControlTemplate& c, const ControlEventSink& sink) {
   if (c.style & kMultiLine) return MakeMultiLineEdit(parent, c, sink);
-  auto* edit = new QLineEdit(parent);
+  auto* edit = new SingleLineEdit(parent);
   SetWidgetText(edit, CString(c.text));
   QObject::connect(edit, &QLineEdit::textChanged, edit, [sink, id = c.id] { sink(EN_CHANGE, id); });
   return edit;
@@ -294,11 +295,11 @@ void SetWidgetText(QWidget* widget, const CString& text) {
     multiLine->SetText(ToEditLineBreaks(text));
   } else if (auto* area = qobject_cast<QPlainTextEdit*>(widget)) {
     area->setPlainText(ToEditLineBreaks(text));
-  } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-    // A text the program sets is shown from its start; the caret that
-    // setText leaves at the end would scroll a long text to its end.
-    edit->setText(q);
-    edit->setCursorPosition(0);
+  } else if (auto* edit = qobject_cast<SingleLineEdit*>(widget)) {
+    edit->SetText(q);
+  } else if (auto* lineEdit = qobject_cast<QLineEdit*>(widget)) {
+    lineEdit->setText(q);
+    lineEdit->setCursorPosition(0);
   } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
     button->setText(q);
     CaptionChanged(widget, q);
@@ -315,6 +316,9 @@ CString GetWidgetText(const QWidget* widget) {
   // Reading waits for nothing: what the edit was given counts at once.
   if (auto* area = FlushedTextArea(const_cast<QWidget*>(widget))) {
     return FromEditLineBreaks(area->document()->toRawText());
+  }
+  if (auto* edit = qobject_cast<const SingleLineEdit*>(widget)) {
+    return edit->Text().toStdU16String();
   }
   if (auto* edit = qobject_cast<const QLineEdit*>(widget)) return edit->text().toStdU16String();
   if (auto* button = qobject_cast<const QAbstractButton*>(widget)) {

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/gui/controls.h"
+#include "platform/gui/frame_clock.h"
 
 namespace platform::detail {
 
@@ -17,10 +18,6 @@ bool (*MultiLineEdit::s_assistiveToolListens)() = &QAccessible::isActive;
 
 MultiLineEdit::MultiLineEdit(QWidget* parent, bool wantReturn)
     : QPlainTextEdit(parent), m_bWantReturn(wantReturn) {
-  m_frame.setSingleShot(true);
-  m_frame.setInterval(kFrameMs);
-  m_frame.setTimerType(Qt::PreciseTimer);
-  connect(&m_frame, &QTimer::timeout, this, [this] { OnFrame(); });
   m_document.setSingleShot(true);
   m_document.setInterval(kDocumentMs);
   connect(&m_document, &QTimer::timeout, this, [this] { FlushPending(); });
@@ -75,7 +72,7 @@ int MultiLineEdit::WrappedLineCount() {
 }
 
 void MultiLineEdit::FlushPending() {
-  m_frame.stop();
+  FrameClock::Cancel(this);
   m_document.stop();
   // A change of the document notifies others (input methods, accessibility),
   // who may come back here before it is done: what waits is taken first.
@@ -175,7 +172,7 @@ qreal MultiLineEdit::LineWidth() const {
 }
 
 void MultiLineEdit::ScheduleFlush() {
-  if (!m_frame.isActive()) m_frame.start();
+  FrameClock::Request(this, [this] { OnFrame(); });
   if (!m_document.isActive()) m_document.start();
 }
 

@@ -53,7 +53,6 @@ class MultiLineEdit : public QPlainTextEdit {
   // (then the document follows every frame).
   static bool (*s_assistiveToolListens)();
 
-  static constexpr int kFrameMs = 16;      // about one frame of a 60 Hz screen
   static constexpr int kDocumentMs = 250;  // the document's turn while text streams in
 
  protected:
@@ -78,7 +77,6 @@ class MultiLineEdit : public QPlainTextEdit {
   bool m_bFedByAppends = false;  // AppendAtEnd used: SetText waits too
   QString m_pending;             // text for the end of the document
   bool m_bReplaceAll = false;    // the document's text goes first
-  QTimer m_frame;                // the next paint of appended text
   QTimer m_document;             // the document's next turn
   platform::WrappedLineCount m_count;
   QString m_text;              // document + pending, what m_count counted

@@ -1,0 +1,21 @@
+#pragma once
+// One clock for whatever the windows show at frame rate: the changes that
+// widgets ask to make at the next tick are made together, so they reach the
+// screen in one paint of the window instead of one paint each.
+#include <QObject>
+#include <functional>
+
+namespace platform::detail {
+
+class FrameClock {
+ public:
+  static constexpr int kFrameMs = 16;  // about one frame of a 60 Hz screen
+
+  // Runs `onTick` at the next tick, once however often it is asked for
+  // until then; forgotten if `receiver` goes away first.
+  static void Request(QObject* receiver, std::function<void()> onTick);
+  static void Cancel(QObject* receiver);  // its request, if any, is dropped
+  static bool Pending();                  // a tick is coming
+};
+
+}  // namespace platform::detail
