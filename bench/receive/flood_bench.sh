@@ -12,3 +12,5 @@ trap 'kill $xvfb 2>/dev/null || true' EXIT
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
 DISPLAY="$display" QT_QPA_PLATFORM=xcb "$root/build/bench/receive/receive_flood_bench" \
   "${1:-16777216}" "${2:-4194304}" "${3:-60}" "$xvfb"
+# The floor: what repainting an area of that size every frame costs at all.
+DISPLAY="$display" QT_QPA_PLATFORM=xcb "$root/build/bench/receive/receive_paint_floor_bench" 10
