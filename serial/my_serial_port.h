@@ -35,8 +35,9 @@ class CMySerialPort {
   static constexpr int kReadBlock = QV_SERIAL_READ_BLOCK;
   // How long the reader lets bytes gather before it reads a block that is not
   // full: bounds the hand-offs to the window at about 1000 / kGatherMs a
-  // second while a byte still reaches the window within this time.
-  static constexpr int kGatherMs = 10;
+  // second while a byte still reaches the window within this time. One
+  // screen frame: the window shows at most one change a frame anyway.
+  static constexpr int kGatherMs = 16;
   // Bytes read for one notification at most while blocks keep coming full.
   static constexpr int kBatchBytes = 16384;
   static_assert(kBatchBytes >= kReadBlock && kBatchBytes <= 65536, "a batch fits the ring");
