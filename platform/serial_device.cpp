@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -131,10 +132,12 @@ bool SerialDevice::Purge() {
   return m_fd >= 0 && tcflush(m_fd, TCIOFLUSH) == 0;
 }
 
-SerialWaitResult SerialDevice::WaitForInput(int wakeFd) const {
+SerialWaitResult SerialDevice::WaitForInput(int wakeFd, int timeoutMs) const {
   pollfd fds[2] = {{m_fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
   const nfds_t count = wakeFd >= 0 ? 2 : 1;
-  const int ready = PollRetrying(fds, count, wakeFd >= 0 ? -1 : kPollSliceMs);
+  int timeout = wakeFd >= 0 ? -1 : kPollSliceMs;
+  if (timeoutMs >= 0) timeout = timeout < 0 ? timeoutMs : std::min(timeout, timeoutMs);
+  const int ready = PollRetrying(fds, count, timeout);
   if (ready <= 0) return SerialWaitResult::kWoken;
   // The wake-up wins, so a closing or pausing owner is never kept reading.
   if (count == 2 && (fds[1].revents & POLLIN)) return SerialWaitResult::kWoken;

@@ -89,9 +89,10 @@ class SerialDevice {
   // Discards what waits in the driver's input and output queues.
   bool Purge();
 
-  // Blocks until input, a hang-up, or `wakeFd` (when >= 0) becomes readable.
-  // Without a wake-up descriptor it returns kWoken after kPollSliceMs.
-  SerialWaitResult WaitForInput(int wakeFd) const;
+  // Blocks until input, a hang-up, or `wakeFd` (when >= 0) becomes readable,
+  // or for `timeoutMs` at most when that is >= 0 (then kWoken). Without a
+  // wake-up descriptor it returns kWoken after kPollSliceMs at the latest.
+  SerialWaitResult WaitForInput(int wakeFd, int timeoutMs = -1) const;
   // Bytes waiting in the driver's input queue; -1 when the driver cannot say.
   int QueuedInput() const;
   // Reads at most `maxBytes` without blocking. Returns the count read (0 when

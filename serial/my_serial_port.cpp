@@ -1,5 +1,6 @@
 #include "serial/my_serial_port.h"
 
+#include <chrono>
 #include <cstdio>
 #include <system_error>
 
@@ -156,6 +157,29 @@ void CMySerialPort::ResetRings() {
   m_rxRing.Reset();
 }
 
+// Under a flood the device queue refills about as fast as it is read: what
+// comes within kBatchMs joins the notification, up to kBatchBytes, so the
+// window is woken once per batch rather than once per block.
+void CMySerialPort::ReadRestOfBatch(uint8_t* block, int batch) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kBatchMs);
+  while (batch + kReadBlock <= kBatchBytes && m_bRunning != 0 && !m_bPaused) {
+    if (m_device.QueuedInput() < kReadBlock / 2) {
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) break;
+      // A wake-up (pause, close) or a hang-up is seen again by the caller.
+      if (m_device.WaitForInput(m_readWake.Fd(), static_cast<int>(left)) !=
+          platform::SerialWaitResult::kInput) {
+        break;
+      }
+    }
+    const int more = m_device.Read(block, kReadBlock);
+    if (more <= 0) break;
+    batch += StoreReceived(block, more);
+  }
+}
+
 int CMySerialPort::StoreReceived(const uint8_t* bytes, int size) {
   std::lock_guard<std::mutex> lock(m_rxMutex);
   m_rxRing.PushSome(bytes, size);  // full: the rest is dropped
@@ -217,32 +241,23 @@ unsigned CMySerialPort::ReaderThreadProc(CMySerialPort* self) {
     int queued = self->m_device.QueuedInput();
     // Whatever else arrives within a few milliseconds comes along in the
     // same block: at moderate rates the reader would otherwise wake, and
-    // hand off to the window, for every few bytes. While blocks come at
-    // least half full the stream is fast enough to fill them on its own.
+    // hand off to the window, for every few bytes. While blocks come three
+    // quarters full the stream is fast enough to fill them on its own (a
+    // gather at the fastest line rate brings less than that).
     if (!streaming && queued >= 0 && queued < kReadBlock) {
       if (self->m_readWake.WaitFor(kGatherMs)) continue;  // pause or close first
       queued = self->m_device.QueuedInput();
     }
     const int got =
         self->m_device.Read(block, queued > 0 && queued < kReadBlock ? queued : kReadBlock);
-    streaming = got >= kReadBlock / 2;
+    streaming = got >= kReadBlock * 3 / 4;
     if (got < 0) {  // the device went away
       self->WaitForClose();
       continue;
     }
     if (got == 0) continue;
-    int batch = self->StoreReceived(block, got);
-    // Under a flood the device queue refills as fast as it is read: further
-    // full blocks join this notification, up to kBatchBytes and never more
-    // than the ring has room for, so the window is woken once per batch
-    // rather than once per block.
-    while (streaming && batch + kReadBlock <= kBatchBytes && self->m_bRunning != 0 &&
-           !self->m_bPaused && self->m_device.QueuedInput() >= kReadBlock / 2) {
-      const int more = self->m_device.Read(block, kReadBlock);
-      if (more <= 0) break;
-      batch += self->StoreReceived(block, more);
-      streaming = more >= kReadBlock / 2;
-    }
+    self->StoreReceived(block, got);
+    if (streaming) self->ReadRestOfBatch(block, got);
     // A pause that came during the read holds the notification too, so the
     // window shows nothing new once it has paused.
     if (!self->WaitWhilePaused()) break;

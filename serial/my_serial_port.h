@@ -38,8 +38,10 @@ class CMySerialPort {
   // second while a byte still reaches the window within this time. One
   // screen frame: the window shows at most one change a frame anyway.
   static constexpr int kGatherMs = 16;
-  // Bytes read for one notification at most while blocks keep coming full.
+  // Under a flood (a block came at least half full) the reader goes on
+  // reading for up to kBatchMs, up to kBatchBytes, before it notifies.
   static constexpr int kBatchBytes = 16384;
+  static constexpr int kBatchMs = 2;
   static_assert(kBatchBytes >= kReadBlock && kBatchBytes <= 65536, "a batch fits the ring");
   static_assert(kReadBlock >= 1 && kReadBlock <= 4096, "the driver queues at most 4096 bytes");
 
@@ -88,6 +90,7 @@ class CMySerialPort {
   void StopThreads();  // clears the run flag, wakes and joins both threads
   void ResetRings();
   int StoreReceived(const uint8_t* bytes, int size);  // into m_rxRing; returns size
+  void ReadRestOfBatch(uint8_t* block, int batch);
   bool WaitWhilePaused();  // false when the port is closing
   void WaitForClose();
   void WakeThreads();

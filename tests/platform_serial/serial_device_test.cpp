@@ -174,6 +174,17 @@ TEST_F(SerialDeviceTest, WithoutAWakeUpTheWaitReturnsAfterASlice) {
   EXPECT_EQ(m_device.WaitForInput(-1), SerialWaitResult::kWoken);
 }
 
+// A wait with a time limit ends without input when the time is up, and at
+// once when input is there.
+TEST_F(SerialDeviceTest, ATimedWaitEndsWhenTheTimeIsUp) {
+  std::future<SerialWaitResult> waited =
+      std::async(std::launch::async, [&] { return m_device.WaitForInput(m_wake.Fd(), 5); });
+  ASSERT_EQ(waited.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_EQ(waited.get(), SerialWaitResult::kWoken);
+  ASSERT_TRUE(m_pty.Write("x"));
+  EXPECT_EQ(m_device.WaitForInput(m_wake.Fd(), 5000), SerialWaitResult::kInput);
+}
+
 TEST_F(SerialDeviceTest, HangUpEndsReadingAndWritingWithoutWaiting) {
   m_pty.CloseMaster();
   EXPECT_EQ(m_device.WaitForInput(m_wake.Fd()), SerialWaitResult::kHangUp);
