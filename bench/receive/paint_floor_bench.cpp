@@ -8,8 +8,10 @@
 //      straight through AppendAtEnd with the 200-line rule (no port, no
 //      counter, no hand-offs).
 // Each runs `seconds` (default 10) and prints the CPU share of one core of
-// this process. At 138240 bytes/s of 62-byte lines every frame brings more
-// new lines than the area shows, so every frame repaints all of it.
+// this process and the paints a second, and the share per 10 paints a
+// second, which compares the three at any frame rate. At 138240 bytes/s of
+// 62-byte lines every frame brings more new lines than the area shows, so
+// every paint repaints all of it.
 //
 // Usage: paint_floor_bench [seconds]
 #include <QElapsedTimer>
@@ -57,6 +59,7 @@ class FloorView : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
+    ++paints;
     if (!m_bDrawText) return;
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::Text));
@@ -70,16 +73,43 @@ class FloorView : public QWidget {
     }
   }
 
+ public:
+  int paints = 0;
+
  private:
   bool m_bDrawText;
   std::deque<QString> m_lines;
   platform::GlyphRowPainter m_glyphs;
 };
 
-// Calls `feed(lines)` once a frame with the lines due at the line rate, for
-// `seconds`, and returns the CPU share of one core this process used.
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+struct Figures {
+  double cpuShare;  // % of one core
+  double seconds;
+};
+
+void Print(const char* what, const Figures& f, int paints) {
+  const double perSecond = paints / f.seconds;
+  std::printf("%-36s %5.2f %% of one core, %4.1f paints/s, %5.2f %% per 10 paints/s\n", what,
+              f.cpuShare, perSecond, perSecond > 0 ? 10 * f.cpuShare / perSecond : 0.0);
+}
+
+// Calls `feed(from, to)` once a frame with the lines due at the line rate,
+// for `seconds`, and returns the CPU share of one core this process used.
 template <class Feed>
-double RunAtLineRate(double seconds, Feed feed) {
+Figures RunAtLineRate(double seconds, Feed feed) {
   QEventLoop loop;
   QTimer frame;
   frame.setTimerType(Qt::PreciseTimer);
@@ -96,7 +126,8 @@ double RunAtLineRate(double seconds, Feed feed) {
   clock.start();
   frame.start();
   loop.exec();
-  return 100.0 * (qvbench::ProcessCpuSeconds() - cpu0) / (clock.nsecsElapsed() / 1e9);
+  const double elapsed = clock.nsecsElapsed() / 1e9;
+  return {100.0 * (qvbench::ProcessCpuSeconds() - cpu0) / elapsed, elapsed};
 }
 
 }  // namespace
@@ -121,23 +152,24 @@ int main(int argc, char** argv) {
     FloorView view(size, area->font(), drawText);
     view.show();
     qvtest::WaitUntil([] { return false; }, 300);
-    const double share = RunAtLineRate(seconds, [&](long long from, long long to) {
+    view.paints = 0;
+    const Figures f = RunAtLineRate(seconds, [&](long long from, long long to) {
       for (long long n = from; n < to; ++n) view.Add(Line(n));
       view.update();
     });
-    std::printf("%-44s %5.2f %% of one core\n",
-                drawText ? "floor: repaint + the newest lines" : "floor: repaint only", share);
+    Print(drawText ? "floor: repaint + the newest lines" : "floor: repaint only", f, view.paints);
   }
 
   auto* recv = static_cast<platform::CEdit*>(dlg.GetDlgItem(res::IDC_EDIT_RECV));
-  const double share = RunAtLineRate(seconds, [&](long long from, long long to) {
+  PaintCounter areaPaints(area->viewport());
+  const Figures f = RunAtLineRate(seconds, [&](long long from, long long to) {
     // A batch a frame, as at the line rate with the reader's gathering.
     platform::CString batch;
     for (long long n = from; n < to; ++n) batch += Line(n).toStdU16String() + u"\r\n";
     if (!batch.empty()) recv->AppendAtEnd(batch);
     if (recv->GetLineCount() > 200) recv->SetWindowText(u"");
   });
-  std::printf("%-44s %5.2f %% of one core\n", "receive area fed at the line rate", share);
+  Print("receive area fed at the line rate", f, areaPaints.paints);
   dlg.DestroyWindow();
   platform::AfxSetMainWnd(nullptr);
   return 0;
