@@ -159,8 +159,9 @@ void CMySerialPort::ResetRings() {
 
 // Under a flood the device queue refills about as fast as it is read: what
 // comes within kBatchMs joins the notification, up to kBatchBytes, so the
-// window is woken once per batch rather than once per block.
-void CMySerialPort::ReadRestOfBatch(uint8_t* block, int batch) {
+// window is woken once per batch rather than once per block. Returns the
+// batch's size.
+int CMySerialPort::ReadRestOfBatch(uint8_t* block, int batch) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kBatchMs);
   while (batch + kReadBlock <= kBatchBytes && m_bRunning != 0 && !m_bPaused) {
@@ -178,6 +179,7 @@ void CMySerialPort::ReadRestOfBatch(uint8_t* block, int batch) {
     if (more <= 0) break;
     batch += StoreReceived(block, more);
   }
+  return batch;
 }
 
 int CMySerialPort::StoreReceived(const uint8_t* bytes, int size) {
@@ -241,23 +243,24 @@ unsigned CMySerialPort::ReaderThreadProc(CMySerialPort* self) {
     int queued = self->m_device.QueuedInput();
     // Whatever else arrives within a few milliseconds comes along in the
     // same block: at moderate rates the reader would otherwise wake, and
-    // hand off to the window, for every few bytes. While blocks come three
-    // quarters full the stream is fast enough to fill them on its own (a
-    // gather at the fastest line rate brings less than that).
+    // hand off to the window, for every few bytes. While batches come three
+    // quarters of a block or more the stream is fast enough to fill them on
+    // its own (a gather at the fastest line rate brings less than that).
     if (!streaming && queued >= 0 && queued < kReadBlock) {
       if (self->m_readWake.WaitFor(kGatherMs)) continue;  // pause or close first
       queued = self->m_device.QueuedInput();
     }
     const int got =
         self->m_device.Read(block, queued > 0 && queued < kReadBlock ? queued : kReadBlock);
-    streaming = got >= kReadBlock * 3 / 4;
     if (got < 0) {  // the device went away
+      streaming = false;
       self->WaitForClose();
       continue;
     }
     if (got == 0) continue;
-    self->StoreReceived(block, got);
-    if (streaming) self->ReadRestOfBatch(block, got);
+    int batch = self->StoreReceived(block, got);
+    if (streaming || got >= kFloodBytes) batch = self->ReadRestOfBatch(block, batch);
+    streaming = batch >= kFloodBytes;
     // A pause that came during the read holds the notification too, so the
     // window shows nothing new once it has paused.
     if (!self->WaitWhilePaused()) break;

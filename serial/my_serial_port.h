@@ -38,8 +38,10 @@ class CMySerialPort {
   // second while a byte still reaches the window within this time. One
   // screen frame: the window shows at most one change a frame anyway.
   static constexpr int kGatherMs = 16;
-  // Under a flood (a block came at least half full) the reader goes on
-  // reading for up to kBatchMs, up to kBatchBytes, before it notifies.
+  // Under a flood (a read or the last batch brought kFloodBytes or more) the
+  // reader goes on reading for up to kBatchMs, up to kBatchBytes, before it
+  // notifies, and does not wait for bytes to gather.
+  static constexpr int kFloodBytes = kReadBlock * 3 / 4;
   static constexpr int kBatchBytes = 16384;
   static constexpr int kBatchMs = 2;
   static_assert(kBatchBytes >= kReadBlock && kBatchBytes <= 65536, "a batch fits the ring");
@@ -90,7 +92,7 @@ class CMySerialPort {
   void StopThreads();  // clears the run flag, wakes and joins both threads
   void ResetRings();
   int StoreReceived(const uint8_t* bytes, int size);  // into m_rxRing; returns size
-  void ReadRestOfBatch(uint8_t* block, int batch);
+  int ReadRestOfBatch(uint8_t* block, int batch);
   bool WaitWhilePaused();  // false when the port is closing
   void WaitForClose();
   void WakeThreads();
