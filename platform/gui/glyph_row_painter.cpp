@@ -50,6 +50,22 @@ bool StandsAlone(QChar c) {
   }
 }
 
+// `text` laid out by QTextLayout as one line that does not wrap.
+class OneLine {
+ public:
+  OneLine(QStringView text, const QFont& font) : m_layout(text.toString(), font) {
+    m_layout.beginLayout();
+    m_line = m_layout.createLine();
+    m_layout.endLayout();
+  }
+  QTextLayout& Layout() { return m_layout; }
+  const QTextLine& Line() const { return m_line; }
+
+ private:
+  QTextLayout m_layout;
+  QTextLine m_line;
+};
+
 }  // namespace
 
 GlyphRowPainter::GlyphRowPainter() : m_pages(0x10000 / kPage) {}
@@ -78,13 +94,9 @@ GlyphRowPainter::Glyph GlyphRowPainter::Resolve(char16_t c) {
   glyph.known = true;
   const QChar ch(c);
   if (!StandsAlone(ch)) return glyph;
-  QTextLayout layout(QString(ch), m_font);
-  layout.setCacheEnabled(true);
-  layout.beginLayout();
-  QTextLine line = layout.createLine();
-  layout.endLayout();
-  if (!line.isValid()) return glyph;
-  const QList<QGlyphRun> runs = layout.glyphRuns();
+  OneLine alone(QStringView(&ch, 1), m_font);
+  if (!alone.Line().isValid()) return glyph;
+  const QList<QGlyphRun> runs = alone.Layout().glyphRuns();
   if (runs.size() != 1 || runs[0].glyphIndexes().size() != 1) return glyph;
   const QRawFont font = runs[0].rawFont();
   size_t slot = 0;
@@ -98,7 +110,7 @@ GlyphRowPainter::Glyph GlyphRowPainter::Resolve(char16_t c) {
     m_positions.resize(m_fonts.size());
   }
   glyph.index = runs[0].glyphIndexes()[0];
-  glyph.advance = static_cast<float>(line.horizontalAdvance());
+  glyph.advance = static_cast<float>(alone.Line().horizontalAdvance());
   glyph.font = static_cast<std::int16_t>(slot);
   return glyph;
 }
@@ -160,28 +172,19 @@ GlyphRowPainter::Extent GlyphRowPainter::LineExtent(QStringView text) {
 }
 
 void GlyphRowPainter::DrawWithLayout(QPainter& painter, QPointF origin, QStringView text) const {
-  QTextLayout layout(text.toString(), m_font);
-  layout.beginLayout();
-  QTextLine line = layout.createLine();
-  layout.endLayout();
-  if (!line.isValid()) return;
-  layout.draw(&painter, QPointF(origin.x(), origin.y() - line.ascent()));
+  OneLine line(text, m_font);
+  if (!line.Line().isValid()) return;
+  line.Layout().draw(&painter, QPointF(origin.x(), origin.y() - line.Line().ascent()));
 }
 
 qreal GlyphRowPainter::LayoutWidth(QStringView text) const {
-  QTextLayout layout(text.toString(), m_font);
-  layout.beginLayout();
-  QTextLine line = layout.createLine();
-  layout.endLayout();
-  return line.isValid() ? line.naturalTextWidth() : 0;
+  const OneLine line(text, m_font);
+  return line.Line().isValid() ? line.Line().naturalTextWidth() : 0;
 }
 
 GlyphRowPainter::Extent GlyphRowPainter::LayoutExtent(QStringView text) const {
-  QTextLayout layout(text.toString(), m_font);
-  layout.beginLayout();
-  QTextLine line = layout.createLine();
-  layout.endLayout();
-  return line.isValid() ? Extent{line.ascent(), line.descent()} : Extent{0, 0};
+  const OneLine line(text, m_font);
+  return line.Line().isValid() ? Extent{line.Line().ascent(), line.Line().descent()} : Extent{0, 0};
 }
 
 }  // namespace platform
