@@ -235,9 +235,12 @@ std::vector<MultiLineEdit::ShownLine> MultiLineEdit::WaitingTextLines() {
   };
   std::vector<Line> lines;  // from the last one up
   qreal used = 0;
-  // Enough line starts for a viewport of lines one pixel high.
-  const std::vector<qsizetype> starts =
-      m_count.LastLineStarts(std::min(total, static_cast<int>(room) + 2));
+  // Enough line starts to fill the viewport with lines of the font's own
+  // height, the lowest a line can be, and one more.
+  const GlyphRowPainter::Extent font = m_glyphs.LineExtent({});
+  const qreal lowest = std::max<qreal>(1, std::ceil(font.ascent + font.descent));
+  const int wanted = static_cast<int>(std::max<qreal>(0, room) / lowest) + 2;
+  const std::vector<qsizetype> starts = m_count.LastLineStarts(std::min(total, wanted));
   qsizetype end = m_text.size();
   for (auto start = starts.rbegin(); start != starts.rend(); ++start) {
     QStringView text = QStringView(m_text).mid(*start, end - *start);
@@ -249,18 +252,16 @@ std::vector<MultiLineEdit::ShownLine> MultiLineEdit::WaitingTextLines() {
     used += height;
     if (used > room && lines.size() > 1) break;
   }
-  const bool allFit = used <= room && lines.size() == static_cast<size_t>(total);
-  qreal y = margin;
-  if (!allFit) {
+  if (lines.empty()) return {};
+  // Unscrolled only when every line is here and fits.
+  qreal y = used <= room && lines.size() == static_cast<size_t>(total) ? margin : 0;
+  if (used > room && lines.size() > 1) {
     const Line above = lines.back();  // the line that did not fit
     lines.pop_back();
     const bool insideParagraph = above.end < m_text.size() && m_text[above.end] != u'\n';
     if (insideParagraph) {
-      y = above.height - std::floor(above.extent.ascent + above.extent.descent);
+      y = above.height - std::floor(above.extent.ascent + above.extent.descent) - above.height;
       lines.push_back(above);
-      y -= above.height;
-    } else {
-      y = 0;
     }
   }
   std::vector<ShownLine> shown;

@@ -222,6 +222,39 @@ TEST(WaitingTextTest, IsDrawnAsTheDocumentDrawsIt) {
   }
 }
 
+// A viewport too low for a single line draws at most the last line or two;
+// a tall one, with more lines than ever fit a common screen, draws what the
+// document draws.
+TEST(WaitingTextTest, IsDrawnAtAnyHeight) {
+  qvtest::App();
+  QRandomGenerator random(1612);
+  const QString text = RandomText("words", 60000, random);
+  for (int height : {1, 8, 20, 100, 1500}) {
+    SCOPED_TRACE("height " + std::to_string(height));
+    detail::MultiLineEdit edit(nullptr, false);
+    edit.setFocusPolicy(Qt::NoFocus);
+    edit.setMinimumSize(0, 0);
+    edit.resize(200, height);
+    edit.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+    edit.AppendAtEnd(text);
+    ASSERT_TRUE(edit.DrawsWaitingText());
+    const auto drawn = edit.ShownLines();
+    edit.viewport()->grab();  // paints
+    if (height <= 20) {       // where the edit itself shows no line at all
+      EXPECT_LE(drawn.size(), 2u);
+      continue;
+    }
+    edit.FlushPending();
+    const auto shown = edit.ShownLines();
+    ASSERT_EQ(drawn.size(), shown.size());
+    for (size_t i = 0; i < shown.size(); ++i) {
+      EXPECT_EQ(drawn[i].text, shown[i].text) << "line " << i;
+      EXPECT_EQ(drawn[i].y, shown[i].y) << "line " << i;
+    }
+  }
+}
+
 // The document takes the waiting text by itself within a few frames, and at
 // once when the user scrolls or selects or an assistive tool listens.
 TEST(WaitingTextTest, ReachesTheDocumentSoonAndWhenLookedAt) {
