@@ -1,12 +1,12 @@
 #pragma once
 // The dialog layer's multi-line edit. Besides Return handling it can take
-// text appended at a high rate: appends made between two screen frames
-// reach the document together, once per frame, while the text and the
-// wrapped line count the window code reads include them at once. While text
-// streams in, frames draw the end of the text straight from that count's
-// line starts (GlyphRowPainter), and the document itself takes the text a
-// few times a second, or at once when anyone (the user, an assistive tool,
-// the program) looks at it.
+// text appended at a high rate: the text and the wrapped line count that the
+// window code reads include an append at once, and the screen shows it at
+// the next frame. In the plain case (caret at the end, nothing selected or
+// being composed, no assistive tool listening) frames draw the end of the
+// text themselves from that count's line starts (GlyphRowPainter), and the
+// document takes the text every kDocumentMs, or at once when the user or the
+// program looks at it; otherwise the document takes it at the frame.
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <vector>
@@ -27,8 +27,8 @@ class MultiLineEdit : public QPlainTextEdit {
   // As putting the caret at the end, scrolling it into view and replacing
   // the (empty) selection there with `text` without undo.
   void AppendAtEnd(const QString& text);
-  // The whole text; for an edit fed by AppendAtEnd this waits for the next
-  // frame too, so emptying it many times a frame costs one change.
+  // The whole text; for an edit fed by AppendAtEnd this waits as appends
+  // do, so emptying it many times a frame costs one change.
   void SetText(const QString& text);
   QString Text();          // '\n' breaks lines
   int WrappedLineCount();  // lines as the edit wraps them, at least 1
