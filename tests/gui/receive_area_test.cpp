@@ -177,6 +177,16 @@ std::vector<bool> InkRows(QWidget* viewport) {
   return rows;
 }
 
+// The same lines with the same text at the same heights.
+void ExpectSameLines(const std::vector<detail::MultiLineEdit::ShownLine>& drawn,
+                     const std::vector<detail::MultiLineEdit::ShownLine>& shown) {
+  ASSERT_EQ(drawn.size(), shown.size());
+  for (size_t i = 0; i < shown.size(); ++i) {
+    EXPECT_EQ(drawn[i].text, shown[i].text) << "line " << i;
+    EXPECT_EQ(drawn[i].y, shown[i].y) << "line " << i;
+  }
+}
+
 // While text streams in, frames draw the end of it without the document:
 // the same lines, at the same heights, as the document shows once it has
 // the text, for short texts (unscrolled) and long ones (scrolled to the
@@ -210,12 +220,7 @@ TEST(WaitingTextTest, IsDrawnAsTheDocumentDrawsIt) {
         const std::vector<bool> drawnInk = InkRows(edit.viewport());
         edit.FlushPending();
         ASSERT_FALSE(edit.DrawsWaitingText());
-        const auto shown = edit.ShownLines();
-        ASSERT_EQ(drawn.size(), shown.size());
-        for (size_t i = 0; i < shown.size(); ++i) {
-          EXPECT_EQ(drawn[i].text, shown[i].text) << "line " << i;
-          EXPECT_EQ(drawn[i].y, shown[i].y) << "line " << i;
-        }
+        ExpectSameLines(drawn, edit.ShownLines());
         EXPECT_EQ(drawnInk, InkRows(edit.viewport()));
       }
     }
@@ -246,12 +251,7 @@ TEST(WaitingTextTest, IsDrawnAtAnyHeight) {
       continue;
     }
     edit.FlushPending();
-    const auto shown = edit.ShownLines();
-    ASSERT_EQ(drawn.size(), shown.size());
-    for (size_t i = 0; i < shown.size(); ++i) {
-      EXPECT_EQ(drawn[i].text, shown[i].text) << "line " << i;
-      EXPECT_EQ(drawn[i].y, shown[i].y) << "line " << i;
-    }
+    ExpectSameLines(drawn, edit.ShownLines());
   }
 }
 
