@@ -297,9 +297,6 @@ void SetWidgetText(QWidget* widget, const CString& text) {
     area->setPlainText(ToEditLineBreaks(text));
   } else if (auto* edit = qobject_cast<SingleLineEdit*>(widget)) {
     edit->SetText(q);
-  } else if (auto* lineEdit = qobject_cast<QLineEdit*>(widget)) {
-    lineEdit->setText(q);
-    lineEdit->setCursorPosition(0);
   } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
     button->setText(q);
     CaptionChanged(widget, q);
@@ -320,7 +317,6 @@ CString GetWidgetText(const QWidget* widget) {
   if (auto* edit = qobject_cast<const SingleLineEdit*>(widget)) {
     return edit->Text().toStdU16String();
   }
-  if (auto* edit = qobject_cast<const QLineEdit*>(widget)) return edit->text().toStdU16String();
   if (auto* button = qobject_cast<const QAbstractButton*>(widget)) {
     return button->text().toStdU16String();
   }
