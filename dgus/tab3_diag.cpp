@@ -10,6 +10,7 @@
 #include "res/templates.h"
 #include "send/content_rules.h"
 #include "send/hex_text.h"
+#include "send/sent_total.h"
 
 using namespace platform;
 using namespace res::tab3;
@@ -111,7 +112,7 @@ void CTab3Diag::SendDgusFrame(const dgus::BuildResult& built) {
   }
   main->m_serial.EnqueueTx(m_frame, m_nFrameLen);
   // The whole frame counts, even when a full transmit ring dropped some of it.
-  m_nSentTotal += m_nFrameLen;
+  m_nSentTotal = send::AddToSentTotal(m_nSentTotal, static_cast<size_t>(m_nFrameLen));
   main->m_editTxCount.SetWindowText(FormatDecimal(m_nSentTotal));
 }
 

@@ -199,6 +199,12 @@ char16_t FoldCase(char16_t c) {
   return c >= u'a' && c <= u'z' ? c - u'a' + u'A' : c;
 }
 
+std::u16string Folded(std::u16string_view name) {
+  std::u16string folded(name);
+  for (char16_t& c : folded) c = FoldCase(c);
+  return folded;
+}
+
 bool SameName(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -236,9 +242,20 @@ ParsedLine ParseLine(Encoding encoding, const Line& line) {
   return parsed;
 }
 
-bool IsSectionLine(const ProfileFile& file, size_t index, std::u16string_view section) {
-  const ParsedLine parsed = ParseLine(file.encoding, file.lines[index]);
-  return parsed.kind == ParsedLine::Kind::kSection && SameName(parsed.name, section);
+// The file with every line's meaning worked out once: reads and batches of
+// writes look at `parsed`, and a write changes both in step.
+struct ParsedProfile {
+  ProfileFile file;
+  std::vector<ParsedLine> parsed;
+};
+
+ParsedProfile Parse(ProfileFile file) {
+  ParsedProfile profile{std::move(file), {}};
+  profile.parsed.reserve(profile.file.lines.size());
+  for (const Line& line : profile.file.lines) {
+    profile.parsed.push_back(ParseLine(profile.file.encoding, line));
+  }
+  return profile;
 }
 
 // Where a section's lines are: its header line and the first line after it.
@@ -246,14 +263,13 @@ struct SectionSpan {
   size_t header, end;
 };
 
-std::optional<SectionSpan> FindSection(const ProfileFile& file, std::u16string_view section) {
-  for (size_t i = 0; i < file.lines.size(); ++i) {
-    if (!IsSectionLine(file, i, section)) continue;
+std::optional<SectionSpan> FindSection(const ParsedProfile& profile, std::u16string_view section) {
+  const std::vector<ParsedLine>& lines = profile.parsed;
+  const auto isSection = [&](size_t i) { return lines[i].kind == ParsedLine::Kind::kSection; };
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (!isSection(i) || !SameName(lines[i].name, section)) continue;
     size_t end = i + 1;
-    while (end < file.lines.size() &&
-           ParseLine(file.encoding, file.lines[end]).kind != ParsedLine::Kind::kSection) {
-      ++end;
-    }
+    while (end < lines.size() && !isSection(end)) ++end;
     return SectionSpan{i, end};
   }
   return std::nullopt;
@@ -283,39 +299,44 @@ std::string NewLineEnd(const ProfileFile& file) {
   return Encode(file.encoding, u"\r\n");
 }
 
-void InsertLine(ProfileFile& file, size_t at, std::u16string_view text) {
+void InsertLine(ParsedProfile& profile, size_t at, std::u16string_view text) {
+  ProfileFile& file = profile.file;
   const std::string end = NewLineEnd(file);
   // The line before may be a last line that had no line end.
   if (at > 0 && file.lines[at - 1].end.empty()) file.lines[at - 1].end = end;
-  file.lines.insert(file.lines.begin() + static_cast<std::ptrdiff_t>(at),
-                    Line{Encode(file.encoding, text), end});
+  const Line line{Encode(file.encoding, text), end};
+  profile.parsed.insert(profile.parsed.begin() + static_cast<std::ptrdiff_t>(at),
+                        ParseLine(file.encoding, line));
+  file.lines.insert(file.lines.begin() + static_cast<std::ptrdiff_t>(at), line);
 }
 
-void ApplyWrite(ProfileFile& file, std::u16string_view section, std::u16string_view key,
+void ApplyWrite(ParsedProfile& profile, std::u16string_view section, std::u16string_view key,
                 std::u16string_view value) {
   section = Trim(section);
   key = Trim(key);
   value = FirstLine(value);
   const std::u16string keyLine = std::u16string(key) + u'=' + std::u16string(value);
 
-  const std::optional<SectionSpan> span = FindSection(file, section);
+  const std::optional<SectionSpan> span = FindSection(profile, section);
   if (!span) {
-    InsertLine(file, file.lines.size(), u"[" + std::u16string(section) + u"]");
-    InsertLine(file, file.lines.size(), keyLine);
+    InsertLine(profile, profile.file.lines.size(), u"[" + std::u16string(section) + u"]");
+    InsertLine(profile, profile.file.lines.size(), keyLine);
     return;
   }
   size_t lastFilled = span->header;
   for (size_t i = span->header + 1; i < span->end; ++i) {
-    const ParsedLine parsed = ParseLine(file.encoding, file.lines[i]);
+    ParsedLine& parsed = profile.parsed[i];
     if (parsed.kind == ParsedLine::Kind::kKey && SameName(parsed.name, key)) {
       // Keep the key as the file spells it; replace only what follows '='.
       const std::u16string text = parsed.text.substr(0, parsed.valueStart) + std::u16string(value);
-      file.lines[i].bytes = Encode(file.encoding, text);
+      Line& line = profile.file.lines[i];
+      line.bytes = Encode(profile.file.encoding, text);
+      parsed = ParseLine(profile.file.encoding, line);
       return;
     }
     if (!Trim(parsed.text).empty()) lastFilled = i;
   }
-  InsertLine(file, lastFilled + 1, keyLine);
+  InsertLine(profile, lastFilled + 1, keyLine);
 }
 
 // A value enclosed in a pair of like quotation marks stands for what they
@@ -330,23 +351,36 @@ std::u16string_view Unquote(std::u16string_view value) {
 
 }  // namespace
 
+ProfileSnapshot::ProfileSnapshot(const std::string& path) {
+  const std::optional<ProfileFile> file = LoadProfile(path);
+  if (!file) return;
+  Keys* keys = nullptr;  // of the section being read, or null when it does not count
+  for (const Line& line : file->lines) {
+    ParsedLine parsed = ParseLine(file->encoding, line);
+    if (parsed.kind == ParsedLine::Kind::kSection) {
+      const auto [at, isNew] = sections_.try_emplace(Folded(parsed.name));
+      keys = isNew ? &at->second : nullptr;
+    } else if (parsed.kind == ParsedLine::Kind::kKey && keys != nullptr) {
+      keys->try_emplace(Folded(parsed.name), Unquote(parsed.value));
+    }
+  }
+}
+
+std::u16string ProfileSnapshot::Get(std::u16string_view section, std::u16string_view key,
+                                    std::u16string_view def, size_t bufferChars) const {
+  std::u16string_view result = def;
+  if (const auto keys = sections_.find(Folded(Trim(section))); keys != sections_.end()) {
+    if (const auto value = keys->second.find(Folded(Trim(key))); value != keys->second.end()) {
+      result = value->second;
+    }
+  }
+  return std::u16string(result.substr(0, bufferChars == 0 ? 0 : bufferChars - 1));
+}
+
 std::u16string GetProfileString(std::u16string_view section, std::u16string_view key,
                                 std::u16string_view def, size_t bufferChars,
                                 const std::string& path) {
-  std::u16string result(def);
-  if (const std::optional<ProfileFile> file = LoadProfile(path)) {
-    if (const std::optional<SectionSpan> span = FindSection(*file, Trim(section))) {
-      for (size_t i = span->header + 1; i < span->end; ++i) {
-        const ParsedLine parsed = ParseLine(file->encoding, file->lines[i]);
-        if (parsed.kind == ParsedLine::Kind::kKey && SameName(parsed.name, Trim(key))) {
-          result = Unquote(parsed.value);
-          break;
-        }
-      }
-    }
-  }
-  result.resize(std::min(result.size(), bufferChars == 0 ? 0 : bufferChars - 1));
-  return result;
+  return ProfileSnapshot(path).Get(section, key, def, bufferChars);
 }
 
 bool WriteProfileString(std::u16string_view section, std::u16string_view key,
@@ -370,8 +404,9 @@ bool ProfileBatch::Commit() {
   if (entries.empty()) return true;
   std::optional<ProfileFile> file = LoadProfile(path_);
   if (!file) return false;
-  for (const Entry& entry : entries) ApplyWrite(*file, entry.section, entry.key, entry.value);
-  return ReplaceFile(path_, Join(*file));
+  ParsedProfile profile = Parse(std::move(*file));
+  for (const Entry& entry : entries) ApplyWrite(profile, entry.section, entry.key, entry.value);
+  return ReplaceFile(path_, Join(profile.file));
 }
 
 }  // namespace platform

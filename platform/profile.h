@@ -10,6 +10,7 @@
 // write that fails or is cut short leaves the previous file whole.
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -24,6 +25,22 @@ namespace platform {
 std::u16string GetProfileString(std::u16string_view section, std::u16string_view key,
                                 std::u16string_view def, size_t bufferChars,
                                 const std::string& path);
+
+// The file read and parsed once, answering any number of reads as
+// GetProfileString would have answered them from the file as it was then.
+class ProfileSnapshot {
+ public:
+  explicit ProfileSnapshot(const std::string& path);
+
+  std::u16string Get(std::u16string_view section, std::u16string_view key, std::u16string_view def,
+                     size_t bufferChars) const;
+
+ private:
+  // Names with ASCII letters in upper case; only the first section of a name
+  // and the first key of a name within it count.
+  using Keys = std::unordered_map<std::u16string, std::u16string>;
+  std::unordered_map<std::u16string, Keys> sections_;
+};
 
 // Sets `key` in `section` to `value`, creating the file, the section (at the
 // end of the file) and the key (at the end of its section) as needed. Only the

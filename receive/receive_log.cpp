@@ -3,11 +3,9 @@
 // step of the receive handler.
 #include "app/quilvane_dlg.h"
 #include "platform/codepage.h"
-#include "platform/profile.h"
-#include "platform/program_path.h"
 #include "res/resource_ids.h"
 #include "send/ansi_text.h"
-#include "settings/value_text.h"
+#include "settings/settings_file.h"
 
 using namespace platform;
 using namespace res;
@@ -15,7 +13,6 @@ using namespace res;
 namespace {
 
 constexpr int kClockPeriodMs = 1000;
-constexpr char16_t kLogSection[] = u"LOGCONFIG";
 constexpr char16_t kWriteFailed[] = u"写日志文件失败，已停止记录";
 
 }  // namespace
@@ -25,11 +22,12 @@ void CQuilvaneDlg::OnBnClickedLogSet() {
   m_strLogHeader = m_logDialog.m_strHeadAppend;
   receive::StoreLogHeaderAnsi(send::ToAnsi(m_strLogHeader), m_szLogHeaderAnsi);
   m_strLogFileName = m_logDialog.m_strFileName;
-  // A template with blanks at its ends keeps them through the quotes.
-  CreateFolderFor(m_strIniPath);
-  WriteProfileString(kLogSection, u"LOGHEADAPPEND", settings::QuoteForProfile(m_strLogHeader),
-                     m_strIniPath);
-  WriteProfileString(kLogSection, u"LOGFILENAME", m_strLogFileName, m_strIniPath);
+  settings::SettingsValues values;
+  values.logHeader = m_strLogHeader;
+  values.logFileName = m_strLogFileName;
+  if (!settings::WriteLogSettingsFile(m_strIniPath, values)) {
+    AfxMessageBox(std::u16string(settings::kCannotSaveMessage) + DecodeUtf8(m_strIniPath));
+  }
 }
 
 void CQuilvaneDlg::OnBnClickedLog() {

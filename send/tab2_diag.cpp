@@ -11,6 +11,7 @@
 #include "send/ansi_text.h"
 #include "send/content_rules.h"
 #include "send/hex_text.h"
+#include "send/sent_total.h"
 
 using namespace platform;
 using namespace res::tab2;
@@ -187,7 +188,6 @@ void CTab2Diag::OnBnClickedMultiSend(int row) {
   const int length = static_cast<int>(payload.size());
   main->m_serial.EnqueueTx(payload.data(), length);
   // The total wraps as a 32-bit count would rather than overflow.
-  m_nSentTotal =
-      static_cast<int>(static_cast<uint32_t>(m_nSentTotal) + static_cast<uint32_t>(length));
+  m_nSentTotal = send::AddToSentTotal(m_nSentTotal, length);
   main->m_editTxCount.SetWindowText(FormatDecimal(m_nSentTotal));
 }

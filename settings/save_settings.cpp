@@ -48,6 +48,6 @@ void CQuilvaneDlg::SaveSettings() {
   // The whole save is one batch: when it fails the previous file stays whole,
   // and the user learns that this run's settings are not kept.
   if (!settings::WriteSettingsFile(m_strIniPath, values)) {
-    AfxMessageBox(u"无法保存设置文件：" + DecodeUtf8(m_strIniPath));
+    AfxMessageBox(std::u16string(settings::kCannotSaveMessage) + DecodeUtf8(m_strIniPath));
   }
 }

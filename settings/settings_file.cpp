@@ -121,9 +121,10 @@ SettingsValues ReadSettings(const ProfileReader& read) {
 }
 
 SettingsValues ReadSettingsFile(const std::string& path) {
+  const platform::ProfileSnapshot file(path);
   return ReadSettings(
-      [&path](std::u16string_view section, std::u16string_view key, std::u16string_view def) {
-        return platform::GetProfileString(section, key, def, kReadBufferChars, path);
+      [&file](std::u16string_view section, std::u16string_view key, std::u16string_view def) {
+        return file.Get(section, key, def, kReadBufferChars);
       });
 }
 
@@ -143,13 +144,27 @@ std::vector<ProfileWrite> SettingsWrites(const SettingsValues& values) {
   return writes;
 }
 
-bool WriteSettingsFile(const std::string& path, const SettingsValues& values) {
+namespace {
+
+bool CommitWrites(const std::string& path, const std::vector<ProfileWrite>& writes) {
   if (!platform::CreateFolderFor(path)) return false;
   platform::ProfileBatch batch(path);
-  for (const ProfileWrite& write : SettingsWrites(values)) {
+  for (const ProfileWrite& write : writes) {
     if (!batch.Write(write.section, write.key, write.value)) return false;
   }
   return batch.Commit();
+}
+
+}  // namespace
+
+bool WriteSettingsFile(const std::string& path, const SettingsValues& values) {
+  return CommitWrites(path, SettingsWrites(values));
+}
+
+bool WriteLogSettingsFile(const std::string& path, const SettingsValues& values) {
+  std::vector<ProfileWrite> writes;
+  for (const KeyRow* row : kLogSettingsKeys) WriteKey(*row, values, writes);
+  return CommitWrites(path, writes);
 }
 
 }  // namespace settings

@@ -40,4 +40,11 @@ std::vector<ProfileWrite> SettingsWrites(const SettingsValues& values);
 // as it was.
 bool WriteSettingsFile(const std::string& path, const SettingsValues& values);
 
+// Saves only the log settings of `values` (its header template and file
+// name), the same way.
+bool WriteLogSettingsFile(const std::string& path, const SettingsValues& values);
+
+// What the user is told, followed by the file's path, when a save fails.
+inline constexpr std::u16string_view kCannotSaveMessage = u"无法保存设置文件：";
+
 }  // namespace settings

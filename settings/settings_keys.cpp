@@ -75,6 +75,8 @@ const std::array<const KeyRow*, 12> kSaveBeforeStore = {
     &kComNum,     &kComBaudRate, &kComDataBits, &kComStopBits, &kComParity, &kHexDisplay,
     &kSendPeriod, &kSendContent, &kSendInsert,  &kHexSend,     &kCurPage,   &kCurTab};
 
+const std::array<const KeyRow*, 2> kLogSettingsKeys = {&kLogHeader, &kLogFileName};
+
 const std::array<StoreKeyRow, 3> kStoreKeys = {{
     {.keyPrefix = u"HEX_SEND_CHECK", .kind = kFlag, .format = kD1, .flags = &V::itemHex},
     {.keyPrefix = u"APPEND_NEWLINE", .kind = kFlag, .format = kD1, .flags = &V::itemCrLf},

@@ -49,6 +49,8 @@ extern const std::array<const KeyRow*, 14> kLoadBeforeStore;
 // without the log settings (the log settings dialog writes those), and with
 // the single-send prefix before the hex flag.
 extern const std::array<const KeyRow*, 12> kSaveBeforeStore;
+// The log settings, which the log settings dialog saves when it is confirmed.
+extern const std::array<const KeyRow*, 2> kLogSettingsKeys;
 // The store, read and written in three passes, one per group in this order,
 // each over pages 0-9 and places 0-9.
 extern const std::array<StoreKeyRow, 3> kStoreKeys;

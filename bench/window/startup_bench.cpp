@@ -8,6 +8,9 @@
 // child is spawned, so loading the program and its libraries counts.
 // Run it on Xvfb with bench/window/run_gui_figures.sh.
 //
+// Before the runs it times loading the settings file alone: a file as a first
+// start saves it, and one with every stored command as long as it may be.
+//
 //   startup_bench [runs]      (default 10)
 #include <fcntl.h>
 #include <spawn.h>
@@ -34,6 +37,9 @@
 #include "platform/gui/dialog.h"
 #include "platform/gui/gui_application.h"
 #include "platform/gui/termination_signals.h"
+#include "platform/profile.h"
+#include "send/content_rules.h"
+#include "settings/settings_file.h"
 
 extern char** environ;
 
@@ -114,6 +120,52 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+// Median milliseconds of `load`, run `times` times.
+template <class Load>
+double MedianMs(int runs, Load load) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    const long long start = MonotonicNs();
+    load();
+    times.push_back(static_cast<double>(MonotonicNs() - start) / 1e6);
+  }
+  return Median(times);
+}
+
+// Loading the file at `path` as the window does, and for comparison with
+// the file read and parsed anew for every key.
+void PrintSettingsLoad(const char* what, const std::string& path) {
+  const double once = MedianMs(31, [&] { settings::ReadSettingsFile(path); });
+  const double perKey = MedianMs(3, [&] {
+    settings::ReadSettings(
+        [&](std::u16string_view section, std::u16string_view key, std::u16string_view def) {
+          return platform::GetProfileString(section, key, def, settings::kReadBufferChars, path);
+        });
+  });
+  std::printf("  %s: %.2f ms (target < 5 ms); parsed anew for every key %.0f ms\n", what, once,
+              perKey);
+}
+
+void PrintSettingsLoads(const std::string& folder) {
+  std::printf("settings file load, median of 31 loads (of 3 when parsed for every key):\n");
+  const std::string path = folder + "/load.ini";
+  settings::SettingsValues values;
+  if (!settings::WriteSettingsFile(path, values)) return;
+  PrintSettingsLoad("as a first start saves it", path);
+  // A full store: every command as long as a load brings back whole.
+  for (std::u16string& command : values.itemText) {
+    command.assign(settings::kReadBufferChars - 1, u'命');
+  }
+  if (!settings::WriteSettingsFile(path, values)) return;
+  PrintSettingsLoad("every stored command 259 characters", path);
+  for (std::u16string& command : values.itemText) command.assign(send::MAX_SEND_TEXT, u'命');
+  values.sendText.assign(send::MAX_SEND_TEXT, u'x');
+  values.dgusContent.assign(send::MAX_SEND_TEXT, u'1');
+  if (!settings::WriteSettingsFile(path, values)) return;
+  PrintSettingsLoad("every stored command 8092 characters", path);
+  std::filesystem::remove(path);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -127,6 +179,7 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(folder);
   setenv("QUILVANE_SETTINGS_DIR", folder.c_str(), 1);
   setenv("QUILVANE_PORTS", "COM1=/nonexistent-qv-bench/tty", 1);
+  PrintSettingsLoads(folder);
   std::printf("start-up on platform %s, %d runs of each kind, each a new process:\n",
               std::getenv("QT_QPA_PLATFORM"), runs);
   // A first start has no settings file; every later one loads the file the

@@ -386,11 +386,6 @@ CString CDialog::GetDlgItemText(int id) const {
   return item != nullptr ? item->GetWindowText() : CString();
 }
 
-void CDialog::CheckDlgButton(int id, UINT check) {
-  if (auto* button = dynamic_cast<CButton*>(GetDlgItem(id)))
-    button->SetCheck(static_cast<int>(check));
-}
-
 UINT CDialog::IsDlgButtonChecked(int id) const {
   const auto* button = dynamic_cast<const CButton*>(GetDlgItem(id));
   return button != nullptr ? static_cast<UINT>(button->GetCheck()) : 0u;

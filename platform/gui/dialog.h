@@ -62,7 +62,6 @@ class CDialog : public CWnd, public MessageTarget {
   CWnd* GetDlgItem(int id) const;
   void SetDlgItemText(int id, const CString& text);
   CString GetDlgItemText(int id) const;
-  void CheckDlgButton(int id, UINT check);
   UINT IsDlgButtonChecked(int id) const;
 
   // Starts (or restarts) timer `nIDEvent`; returns the id.

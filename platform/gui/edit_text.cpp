@@ -26,14 +26,4 @@ CString FromEditLineBreaks(const QString& text) {
   return out;
 }
 
-int EditPositionFromCrLf(const QString& editText, int pos) {
-  if (pos < 0) return 0;
-  int counted = 0;
-  for (qsizetype i = 0; i < editText.size(); ++i) {
-    if (counted >= pos) return static_cast<int>(i);
-    counted += editText[i] == QLatin1Char('\n') ? 2 : 1;
-  }
-  return static_cast<int>(editText.size());
-}
-
 }  // namespace platform

@@ -13,8 +13,4 @@ QString ToEditLineBreaks(const CString& text);
 // Every line break becomes CR LF.
 CString FromEditLineBreaks(const QString& text);
 
-// Position `pos` counted with CR LF line breaks, as a position in the edit's
-// text of `editText` (bare LF); past the end gives the end.
-int EditPositionFromCrLf(const QString& editText, int pos);
-
 }  // namespace platform

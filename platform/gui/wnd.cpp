@@ -64,10 +64,6 @@ BOOL CWnd::EnableWindow(BOOL enable) {
   return wasDisabled;
 }
 
-BOOL CWnd::IsWindowEnabled() const {
-  return m_pWidget != nullptr && m_pWidget->isEnabled();
-}
-
 BOOL CWnd::ShowWindow(int nCmdShow) {
   if (m_pWidget == nullptr) return FALSE;
   const BOOL wasVisible = m_pWidget->isVisible();
@@ -166,33 +162,6 @@ void CButton::SetCheck(int check) {
   if (auto* button = qobject_cast<QAbstractButton*>(GetWidget())) button->setChecked(check != 0);
 }
 
-void CEdit::SetSel(int start, int end) {
-  QPlainTextEdit* area = AsTextArea(GetWidget());
-  if (area == nullptr) return;
-  const QString text = area->document()->toRawText();
-  QTextCursor cursor = area->textCursor();
-  cursor.setPosition(EditPositionFromCrLf(text, start));
-  cursor.setPosition(EditPositionFromCrLf(text, end), QTextCursor::KeepAnchor);
-  area->setTextCursor(cursor);
-}
-
-void CEdit::ScrollCaret() {
-  if (QPlainTextEdit* area = AsTextArea(GetWidget())) area->ensureCursorVisible();
-}
-
-void CEdit::ReplaceSel(const CString& text, BOOL canUndo) {
-  QPlainTextEdit* area = AsTextArea(GetWidget());
-  if (area == nullptr) return;
-  QTextDocument* document = area->document();
-  const bool undoWas = document->isUndoRedoEnabled();
-  if (!canUndo && undoWas) document->setUndoRedoEnabled(false);
-  QTextCursor cursor = area->textCursor();
-  cursor.insertText(ToEditLineBreaks(text));
-  area->setTextCursor(cursor);
-  if (!canUndo && undoWas) document->setUndoRedoEnabled(true);
-  area->ensureCursorVisible();
-}
-
 int CEdit::GetLineCount() const {
   if (auto* edit = qobject_cast<detail::MultiLineEdit*>(GetWidget())) {
     return edit->WrappedLineCount();
@@ -223,11 +192,6 @@ int CComboBox::SetCurSel(int index) {
   const bool valid = index >= 0 && index < combo->count();
   combo->setCurrentIndex(valid ? index : -1);
   return valid ? index : -1;
-}
-
-int CComboBox::GetCount() const {
-  auto* combo = qobject_cast<QComboBox*>(GetWidget());
-  return combo != nullptr ? combo->count() : 0;
 }
 
 int CTabCtrl::InsertItem(int index, const CString& text) {

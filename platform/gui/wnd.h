@@ -2,7 +2,6 @@
 // Handles on windows and controls: the operations the window code uses on a
 // Qt widget, named as the window code names them. A handle does not own its
 // widget; the dialog that created the widget does.
-#include <climits>
 
 #include "platform/gui/win_types.h"
 
@@ -28,8 +27,7 @@ class CWnd {
   void GetWindowText(CString& text) const { text = GetWindowText(); }
 
   BOOL EnableWindow(BOOL enable = TRUE);  // returns TRUE if it was disabled
-  BOOL IsWindowEnabled() const;
-  BOOL ShowWindow(int nCmdShow);  // returns TRUE if it was visible
+  BOOL ShowWindow(int nCmdShow);          // returns TRUE if it was visible
   BOOL IsWindowVisible() const;
   void SetFocus();
   void SetToolTip(const CString& text);
@@ -63,22 +61,15 @@ class CStatic : public CWnd {
   using CWnd::CWnd;
 };
 
-// Positions and lengths count each line break as CR LF (two units).
+// Text goes in and comes out with CR LF line breaks.
 class CEdit : public CWnd {
  public:
   using CWnd::CWnd;
-  // A position past the end stands for the end: SetSel(kSelEnd, kSelEnd)
-  // puts the caret at the end whatever the length of the text.
-  static constexpr int kSelEnd = INT_MAX;
-  void SetSel(int start, int end);
-  void ScrollCaret();  // brings the caret into view
-  void ReplaceSel(const CString& text, BOOL canUndo = FALSE);
   int GetLineCount() const;  // wrapped lines counted; an empty edit has 1
-  // Puts the caret at the end, scrolls it into view and replaces the empty
-  // selection there with `text` without undo, as SetSel(kSelEnd, kSelEnd),
-  // ScrollCaret and ReplaceSel(text, FALSE) do, at a cost that suits text
-  // arriving many times a second: the edit shows what came at its next
-  // frame, while GetWindowText and GetLineCount include it at once.
+  // Puts the caret at the end, scrolls it into view and inserts `text` there
+  // without undo, at a cost that suits text arriving many times a second:
+  // the edit shows what came at its next frame, while GetWindowText and
+  // GetLineCount include it at once.
   void AppendAtEnd(const CString& text);
   // A multi-line edit made without a scroll bar shows a vertical one while
   // its text is taller than the edit, and none otherwise.
@@ -90,7 +81,6 @@ class CComboBox : public CWnd {
   using CWnd::CWnd;
   int GetCurSel() const;     // -1 without a selection
   int SetCurSel(int index);  // an index outside the items clears the selection; returns -1 then
-  int GetCount() const;
 };
 
 class CTabCtrl : public CWnd {

@@ -1,13 +1,22 @@
 // The main window through real widgets, with pseudo-terminals as COM ports:
 // start-up, the port list, opening and closing, and the receive display.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "app/quilvane_dlg.h"
 #include "platform/gui/controls.h"
@@ -283,11 +292,18 @@ TEST_F(MainWindowTest, ClockTimerFillsTheClockFields) {
 }
 
 TEST_F(MainWindowTest, ClosingTheLogCheckBoxAtClose) {
+  const std::string logPath = testing::TempDir() + "qv_close_clears_log.txt";
   CreateWindow();
+  dlg->m_strLogFileName = QString::fromStdString(logPath).toStdU16String();
   Open();
   Click(IDC_CHECK_LOG);
+  ASSERT_TRUE(Widget<QCheckBox>(IDC_CHECK_LOG)->isChecked());
+  ASSERT_EQ(dlg->m_bLogging, 1);
   Click(IDC_BTN_OPEN);
   EXPECT_FALSE(Widget<QCheckBox>(IDC_CHECK_LOG)->isChecked());
+  EXPECT_EQ(dlg->m_bLogging, 0);
+  EXPECT_TRUE(boxes.Texts().empty());
+  std::remove(logPath.c_str());
 }
 
 // The display cases, with the port open and text display on unless said.
@@ -375,9 +391,40 @@ TEST_F(ReceiveDisplayTest, HeldHighByteSurvivesCloseAndReopen) {
 }
 
 TEST_F(ReceiveDisplayTest, DestroyingTheWindowWhileDataFlowsClosesCleanly) {
-  std::string burst(20000, 'z');
-  device.Write(burst);
+  // The device keeps writing while the window goes away.
+  std::atomic<bool> stop = false;
+  std::thread flood([&] {
+    const std::string block(1024, 'z');
+    while (!stop) {
+      pollfd ready{device.Master(), POLLOUT, 0};
+      if (poll(&ready, 1, 10) == 1) (void)!write(device.Master(), block.data(), block.size());
+    }
+  });
+  ASSERT_TRUE(qvtest::WaitUntil([&] { return dlg->m_nRxCount > 0; }));
+  // With the window thread away from its event loop, the reader is left
+  // waiting for its next hand-off to be taken.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+  // A close that waits for the reader forever would hang here: give it 10 s.
+  std::mutex m;
+  std::condition_variable done;
+  bool destroyed = false;
+  std::thread watchdog([&] {
+    std::unique_lock lock(m);
+    if (!done.wait_for(lock, std::chrono::seconds(10), [&] { return destroyed; })) {
+      std::fprintf(stderr, "destroying the window did not end within 10 s\n");
+      std::_Exit(1);
+    }
+  });
   dlg->DestroyWindow();
+  {
+    std::lock_guard lock(m);
+    destroyed = true;
+  }
+  done.notify_one();
+  watchdog.join();
+  stop = true;
+  flood.join();
   EXPECT_EQ(dlg->GetWidget(), nullptr);
   dlg.reset();
   AfxSetMainWnd(nullptr);

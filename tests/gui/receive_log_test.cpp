@@ -358,6 +358,20 @@ TEST_F(ReceiveLogTest, SettingsKeysAreWrittenAtOkOnly) {
   EXPECT_LT(ini.find("LOGHEADAPPEND"), ini.find("LOGFILENAME")) << ini;
 }
 
+TEST_F(ReceiveLogTest, SettingsThatCannotBeSavedAtOkSaySo) {
+  // A file where the settings folder belongs: no folder can be made there,
+  // for root too.
+  std::ofstream(dir + "/blocked") << "not a folder";
+  dlg->m_strIniPath = dir + "/blocked/quilvane/Quilvan.ini";
+  const std::string path = PathOf("日志.txt");
+  ConfigureLog(path, QStringLiteral("[%C]"));
+  ASSERT_EQ(boxes.Texts().size(), 1u);
+  EXPECT_EQ(qvtest::ToUtf8(boxes.Texts()[0]), "无法保存设置文件：" + dlg->m_strIniPath);
+  // The dialog's values are in force for this run all the same.
+  EXPECT_EQ(dlg->m_strLogHeader, u"[%C]");
+  EXPECT_EQ(dlg->m_strLogFileName, QString::fromStdString(path).toStdU16String());
+}
+
 TEST_F(ReceiveLogTest, DialogKeepsWhatABrowsePutThereAfterCancel) {
   const std::string path = PathOf("kept.log");
   RunLogSettings([&](CDialog& dialog) {

@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QTabBar>
 #include <QTest>
+#include <limits>
 #include <memory>
+#include <string>
 
 #include "app/quilvane_dlg.h"
 #include "platform/gui/controls.h"
@@ -88,6 +90,37 @@ TEST_F(SentCounterTest, TheCounterShowsTheTotalOfThePageThatSentLast) {
   ShowTab(2);
   Click(dlg->m_pageDgus, res::tab3::IDC_BTN_DGUS_SWITCH);
   EXPECT_EQ(CounterAfter(7), "21");
+  EXPECT_TRUE(boxes.Texts().empty());
+}
+
+// Past 2^31 - 1 bytes a page's total goes on from -2^31, as a 32-bit counter
+// does, on every page alike.
+TEST_F(SentCounterTest, EveryPagesTotalWrapsAt32Bits) {
+  Type(dlg->m_pageSingle, res::tab1::IDC_EDIT_SENDTEXT, "0123456789");
+  Type(dlg->m_pageMulti, res::tab2::IDC_MULTI_CMD0, "abc");
+  Type(dlg->m_pageDgus, res::tab3::IDC_EDIT_DGUS_HEAD, "5AA5");
+  struct Case {
+    int tab;
+    CDialog& page;
+    int& total;
+    int button;
+    size_t bytes;
+  };
+  const Case cases[] = {
+      {0, dlg->m_pageSingle, dlg->m_pageSingle.m_nSentTotal, res::tab1::IDC_BTN_SEND, 10},
+      {1, dlg->m_pageMulti, dlg->m_pageMulti.m_nSentTotal, res::tab2::IDC_MULTI_SEND0, 3},
+      {2, dlg->m_pageDgus, dlg->m_pageDgus.m_nSentTotal, res::tab3::IDC_BTN_DGUS_SWITCH, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tab);
+    ShowTab(c.tab);
+    c.total = std::numeric_limits<int>::max() - 1;
+    Click(c.page, c.button);
+    const long long wrapped = static_cast<long long>(std::numeric_limits<int>::min()) +
+                              static_cast<long long>(c.bytes) - 2;
+    EXPECT_EQ(CounterAfter(c.bytes), std::to_string(wrapped));
+    EXPECT_EQ(c.total, wrapped);
+  }
   EXPECT_TRUE(boxes.Texts().empty());
 }
 

@@ -1,0 +1,14 @@
+#pragma once
+// A sending page's running total of the bytes it passed to the engine.
+#include <cstddef>
+#include <cstdint>
+
+namespace send {
+
+// The total after `bytes` more: it wraps at 32 bits, as the counter the user
+// sees does, instead of overflowing.
+inline int AddToSentTotal(int total, std::size_t bytes) {
+  return static_cast<int>(static_cast<std::uint32_t>(total) + static_cast<std::uint32_t>(bytes));
+}
+
+}  // namespace send
