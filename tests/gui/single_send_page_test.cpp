@@ -427,7 +427,9 @@ TEST_F(SingleSendPageTest, TimedSendNeverSendsAMessageOverTheLimit) {
   TypeInto(IDC_EDIT_SENDTEXT, "x");
   TypeInto(IDC_EDIT_PERIOD, "200");
   ClickPage(IDC_CHECK_AUTOSEND);
-  ASSERT_EQ(Arrived(1), "x");
+  const std::string before = Arrived(1);  // one tick or more
+  ASSERT_FALSE(before.empty());
+  ASSERT_EQ(before, std::string(before.size(), 'x'));
 
   boxes.KeepOpenFor(1000);  // about five ticks while the box is open
   PasteMessage(Repeat(u"B", 8093));
