@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <optional>
 
 #include "platform/codepage.h"
@@ -156,6 +157,42 @@ std::string FolderOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file `path` stands for: symbolic links at its end are followed to the
+// file they name (a relative link from the link's own folder), so a save
+// changes that file and the links stay. The file need not exist yet. Empty
+// for a loop of links or a path that cannot be looked at.
+std::optional<std::string> FollowLinks(const std::string& path) {
+  constexpr int kMaxLinks = 40;  // as the kernel follows in one lookup
+  std::string current = path;
+  for (int followed = 0; followed <= kMaxLinks; ++followed) {
+    struct stat info {};
+    if (lstat(current.c_str(), &info) != 0) {
+      return errno == ENOENT ? std::optional<std::string>(current) : std::nullopt;
+    }
+    if (!S_ISLNK(info.st_mode)) return current;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t length = readlink(current.c_str(), target.data(), target.size());
+    if (length < 0 || static_cast<size_t>(length) == target.size()) return std::nullopt;
+    target.resize(static_cast<size_t>(length));
+    if (!target.starts_with('/')) target = FolderOf(current) + "/" + target;
+    current = target;
+  }
+  return std::nullopt;
+}
+
+// Whether the user may not write the existing file at `path`: replacing it
+// needs only the folder's permission, so this is asked on its own. Root may
+// write any file, so a file without a single write permission bit counts as
+// protected for everyone, as the kernel lets root execute only a file with an
+// execute bit; for the others the system's own check decides (owner, group,
+// access lists, a read-only file system).
+bool IsWriteProtected(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return false;  // a new file
+  return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+         faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
 }
 
 // Writes the new content to a temporary file in the same folder and renames it
@@ -402,11 +439,13 @@ bool ProfileBatch::Commit() {
   std::vector<Entry> entries = std::move(entries_);
   entries_.clear();
   if (entries.empty()) return true;
-  std::optional<ProfileFile> file = LoadProfile(path_);
+  const std::optional<std::string> target = FollowLinks(path_);
+  if (!target || IsWriteProtected(*target)) return false;
+  std::optional<ProfileFile> file = LoadProfile(*target);
   if (!file) return false;
   ParsedProfile profile = Parse(std::move(*file));
   for (const Entry& entry : entries) ApplyWrite(profile, entry.section, entry.key, entry.value);
-  return ReplaceFile(path_, Join(profile.file));
+  return ReplaceFile(*target, Join(profile.file));
 }
 
 }  // namespace platform

@@ -7,7 +7,11 @@
 // ends; a file that starts with a UTF-8 or UTF-16LE byte-order mark is read and
 // written in that encoding. Every line a write does not change stays as it was,
 // byte for byte. Files are replaced through a temporary file beside them, so a
-// write that fails or is cut short leaves the previous file whole.
+// write that fails or is cut short leaves the previous file whole. A path that
+// is a symbolic link is written through: the file the link leads to is
+// replaced (beside itself, keeping its mode) and the link stays. A file the
+// user may not write (for root too: one without any write permission bit) is
+// never replaced; the write fails.
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -46,7 +50,8 @@ class ProfileSnapshot {
 // end of the file) and the key (at the end of its section) as needed. Only the
 // value's first line is stored: a line break never reaches the file. Returns
 // false when the names cannot be stored (empty, holding a line break, a key
-// holding '=', a section holding ']') or the file cannot be read or replaced.
+// holding '=', a section holding ']') or the file cannot be read or replaced
+// (a file the user may not write included).
 bool WriteProfileString(std::u16string_view section, std::u16string_view key,
                         std::u16string_view value, const std::string& path);
 

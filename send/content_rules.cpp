@@ -24,11 +24,20 @@ std::u16string ByteCountHint(size_t count) {
   return FormatNumber(kByteCountHintFormat, static_cast<long long>(count));
 }
 
+std::u16string ContentTooLongMessage() {
+  return FormatNumber(kContentTooLongFormat, static_cast<long long>(MAX_SEND_TEXT));
+}
+
+bool HexViewTooLong(std::u16string_view content) {
+  constexpr size_t kUnitsPerByte = 3;  // two digits and a space
+  return ToAnsi(content).size() > MAX_SEND_TEXT / kUnitsPerByte;
+}
+
 ContentCheck CheckSendContent(std::u16string& content, bool hexMode, bool hasLimit) {
   ContentCheck check;
   if (hasLimit && content.size() > MAX_SEND_TEXT) {
     check.tooLong = true;
-    check.message = FormatNumber(kContentTooLongFormat, static_cast<long long>(MAX_SEND_TEXT));
+    check.message = ContentTooLongMessage();
     content.clear();
   }
   check.byteCount = ContentByteCount(content, hexMode);

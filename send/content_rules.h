@@ -1,7 +1,8 @@
 #pragma once
 // What the pages check and show after every change of a content edit: the
-// content limit and the byte-count hint. The pages show the message box, write
-// the emptied content back to the edit and put the hint into the hint line.
+// content limit and the byte-count hint. The pages show the message box and
+// write the emptied content back to the edit, and put the hint into the hint
+// line.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -27,6 +28,13 @@ size_t ContentByteCount(std::u16string_view content, bool hexMode);
 
 // kByteCountHintFormat with `count`.
 std::u16string ByteCountHint(size_t count);
+
+// kContentTooLongFormat with MAX_SEND_TEXT.
+std::u16string ContentTooLongMessage();
+
+// Whether the hex view that switching hex mode on makes of `content` (three
+// units per byte of its ANSI form) would pass MAX_SEND_TEXT.
+bool HexViewTooLong(std::u16string_view content);
 
 struct ContentCheck {
   bool tooLong = false;    // the content was over the limit and has been emptied

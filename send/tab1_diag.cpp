@@ -149,8 +149,16 @@ void CTab1Diag::EnableSendControls(BOOL enable) {
 }
 
 void CTab1Diag::OnBnClickedHexSend() {
-  MainWindow()->m_editHint.SetWindowText(kHexAdvice);
   UpdateData(TRUE);
+  if (m_bHexSend && send::HexViewTooLong(m_strSendText)) {
+    // The edit never holds more than the limit: the switch is refused and
+    // the message stays as typed, in text mode.
+    AfxMessageBox(send::ContentTooLongMessage());
+    m_bHexSend = 0;
+    static_cast<CButton*>(GetDlgItem(IDC_CHECK_HEXSEND))->SetCheck(0);
+    return;
+  }
+  MainWindow()->m_editHint.SetWindowText(kHexAdvice);
   const std::string message = send::ToAnsi(m_strSendText);
   // Switching hex off keeps the message as it is: there is no way back.
   if (message.empty() || m_bHexSend == 0) return;
@@ -169,8 +177,10 @@ void CTab1Diag::OnEnChangeSendText() {
   const send::ContentCheck check =
       send::CheckSendContent(m_strSendText, m_bHexSend != 0, /*hasLimit=*/true);
   if (check.tooLong) {
+    // The edit is emptied before the box: a timed-send tick while the box is
+    // open reads the edit, and must find nothing over the limit there.
+    UpdateData(FALSE);
     AfxMessageBox(check.message);
-    UpdateData(FALSE);  // the edit shows the emptied message
   }
   MainWindow()->m_editHint.SetWindowText(check.hint);
 }

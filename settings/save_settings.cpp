@@ -18,9 +18,13 @@ void CQuilvaneDlg::SaveSettings() {
   values.parityIndex = m_comboParity.GetCurSel();
   values.hexDisplay = m_bHexDisplay;
 
+  // The pages' fields as their controls hold them. A field that is no valid
+  // value (a period that is no number) keeps its last valid value and does
+  // not keep the fields after it from being saved.
+  //
   // Single-send page. The period is stored as a signed number, so every
   // period the edit accepts comes back as it was.
-  m_pageSingle.UpdateData(TRUE);
+  m_pageSingle.UpdateDataWhereValid();
   values.period = static_cast<int>(m_pageSingle.m_nPeriod);
   values.sendText = m_pageSingle.m_strSendText;
   values.insertText = m_pageSingle.m_strInsert;
@@ -28,7 +32,7 @@ void CQuilvaneDlg::SaveSettings() {
 
   // Multi-send page and the selected tab. The store already holds what the
   // rows show.
-  m_pageMulti.UpdateData(TRUE);
+  m_pageMulti.UpdateDataWhereValid();
   values.curPage = m_pageMulti.m_nCurPage;
   values.curTab = m_nCurTab;
   for (int command = 0; command < settings::kStoreSize; ++command) {
@@ -38,7 +42,7 @@ void CQuilvaneDlg::SaveSettings() {
   }
 
   // DGUS page.
-  m_pageDgus.UpdateData(TRUE);
+  m_pageDgus.UpdateDataWhereValid();
   values.dgusHead = m_pageDgus.m_strHead;
   values.dgusIns = m_pageDgus.m_strIns;
   values.dgusAddr = m_pageDgus.m_strAddr;

@@ -25,6 +25,7 @@ void ExchangeInteger(CDataExchange* pDX, int id, Int& value, bool isUnsigned) {
   }
   const std::optional<long long> parsed = ParseDialogInteger(control->GetWindowText(), isUnsigned);
   if (!parsed) {
+    if (pDX->m_onInvalid == CDataExchange::OnInvalid::kSkip) return;
     AfxMessageBox(isUnsigned ? kParseUIntMessage : kParseIntMessage, MB_OK);
     pDX->Fail(id);
     return;

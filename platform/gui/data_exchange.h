@@ -13,11 +13,16 @@ class CWnd;
 
 class CDataExchange {
  public:
-  CDataExchange(CDialog* pDlgWnd, BOOL bSaveAndValidate)
-      : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlgWnd) {}
+  // What a field that fails validation does: stop the exchange with the
+  // field's message, or keep its member as it is, silently, and go on.
+  enum class OnInvalid { kStop, kSkip };
+
+  CDataExchange(CDialog* pDlgWnd, BOOL bSaveAndValidate, OnInvalid onInvalid = OnInvalid::kStop)
+      : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlgWnd), m_onInvalid(onInvalid) {}
 
   const BOOL m_bSaveAndValidate;  // TRUE: controls to members
   CDialog* const m_pDlgWnd;
+  const OnInvalid m_onInvalid;
 
   bool Failed() const { return m_bFailed; }
   // Stops the exchange at control `id` and gives that control the focus.

@@ -364,8 +364,17 @@ bool CDialog::OnMessage(const Message&, LRESULT&) {
 }
 
 BOOL CDialog::UpdateData(BOOL bSaveAndValidate) {
-  if (GetWidget() == nullptr) return FALSE;
   CDataExchange dx(this, bSaveAndValidate);
+  return Exchange(dx);
+}
+
+void CDialog::UpdateDataWhereValid() {
+  CDataExchange dx(this, TRUE, CDataExchange::OnInvalid::kSkip);
+  Exchange(dx);
+}
+
+BOOL CDialog::Exchange(CDataExchange& dx) {
+  if (GetWidget() == nullptr) return FALSE;
   ++m_nExchangeDepth;
   DoDataExchange(&dx);
   --m_nExchangeDepth;

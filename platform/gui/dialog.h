@@ -56,6 +56,10 @@ class CDialog : public CWnd, public MessageTarget {
   // (FALSE). Notifications raised by the controls meanwhile are dropped.
   // FALSE when a field failed validation (the exchange stopped there).
   BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
+  // Moves control values into members for a window that is closing: a field
+  // that fails validation keeps its member's value without a message (the
+  // user can no longer mend it), and the exchange goes on with the next.
+  void UpdateDataWhereValid();
   bool IsExchangingData() const { return m_nExchangeDepth > 0; }
 
   // The handle of a control of this dialog, or nullptr for an unknown id.
@@ -107,6 +111,7 @@ class CDialog : public CWnd, public MessageTarget {
   friend struct detail::DialogAccess;
 
   BOOL CreateWindowFor(CWnd* pParentWnd, bool modal);
+  BOOL Exchange(CDataExchange& dx);
   LRESULT Dispatch(const Message& msg);
   void OnControlEvent(UINT event, int id);
   void OnSurfaceResized();

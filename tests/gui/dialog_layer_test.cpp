@@ -249,6 +249,27 @@ TEST_F(DialogLayerTest, FailedUnsignedFieldStopsTheExchangeThere) {
   EXPECT_EQ(dlg.m_strAfter, u"changed");
 }
 
+// The exchange of a closing window: a field that fails keeps its member,
+// shows nothing, and the fields after it are still taken.
+TEST_F(DialogLayerTest, ExchangeWhereValidSkipsAFailedFieldSilently) {
+  dlg.m_nPeriod = 40;
+  Widget<QLineEdit>(dlg, IDC_NAME)->setText("new");
+  Widget<QLineEdit>(dlg, IDC_AFTER)->setText("changed");
+  for (const char* bad : {"-5", "12a", "", "4294967296"}) {
+    dlg.m_strName = u"old";
+    dlg.m_strAfter = u"kept";
+    Widget<QLineEdit>(dlg, IDC_PERIOD)->setText(bad);
+    dlg.UpdateDataWhereValid();
+    EXPECT_TRUE(boxes.Texts().empty()) << bad;
+    EXPECT_EQ(dlg.m_nPeriod, 40u) << bad;
+    EXPECT_EQ(dlg.m_strName, u"new") << bad;
+    EXPECT_EQ(dlg.m_strAfter, u"changed") << bad;
+  }
+  Widget<QLineEdit>(dlg, IDC_PERIOD)->setText("7");
+  dlg.UpdateDataWhereValid();
+  EXPECT_EQ(dlg.m_nPeriod, 7u);
+}
+
 TEST_F(DialogLayerTest, TimersDeliverTheirIdUntilKilled) {
   EXPECT_EQ(dlg.SetTimer(7, 10), 7u);
   ASSERT_TRUE(qvtest::WaitUntil([&] { return !dlg.timerIds.empty(); }));

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QString>
+#include <QTest>
 #include <QThread>
 #include <chrono>
 #include <cstdlib>
@@ -53,6 +54,7 @@ QApplication& App() {
 MessageBoxRecorder::MessageBoxRecorder() {
   platform::SetMessageBoxHook([this](const platform::CString& text, platform::UINT) {
     m_texts.push_back(text);
+    if (m_openMs > 0) QTest::qWait(m_openMs);
     return platform::IDOK;
   });
 }

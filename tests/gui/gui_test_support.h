@@ -31,9 +31,13 @@ class MessageBoxRecorder {
   ~MessageBoxRecorder();
   const std::vector<platform::CString>& Texts() const { return m_texts; }
   void Clear() { m_texts.clear(); }
+  // From now on each box stays open `ms` before it is answered, running the
+  // event loop meanwhile as a modal box does (timers tick, the port is read).
+  void KeepOpenFor(int ms) { m_openMs = ms; }
 
  private:
   std::vector<platform::CString> m_texts;
+  int m_openMs = 0;
 };
 
 // A pseudo-terminal: the test holds the master side as "the device"; the

@@ -23,6 +23,8 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "app/quilvane_dlg.h"
 #include "platform/codepage.h"
@@ -609,6 +611,147 @@ TEST_F(SettingsFileTest, AFailedSaveSaysSoAndKeepsThePreviousFile) {
     EXPECT_EQ(Combo(IDC_COMBO_BAUD)->currentText(), QStringLiteral("115200"));
     Stop();
     EXPECT_TRUE(boxes.Texts().empty());
+  }
+}
+
+// A period that is no number when the window closes: the save keeps the
+// period the page had and still takes the fields after it (the prefix), and
+// no box asks the closing window for a mend.
+TEST_F(SettingsFileTest, APeriodThatIsNoNumberAtCloseLosesNoOtherField) {
+  for (const char16_t* period : {u"1O0", u"", u"-5", u"4294967296"}) {
+    SCOPED_TRACE(qvtest::ToUtf8(period));
+    Put("[SINGLE_SEND_CONFIG]\r\nSENDPERIOD=250\r\n");
+    Start();
+    CTab1Diag& single = dlg->m_pageSingle;
+    Type(single, tab1::IDC_EDIT_SENDTEXT, u"AT");
+    Click(single, tab1::IDC_CHECK_INSERT);
+    Type(single, tab1::IDC_EDIT_INSERT, u"[%C]");
+    Type(single, tab1::IDC_EDIT_PERIOD, period);
+    boxes.Clear();
+    Stop();
+    EXPECT_TRUE(boxes.Texts().empty());
+    const std::string saved = Take();
+    EXPECT_NE(saved.find("[SINGLE_SEND_CONFIG]\r\nSENDPERIOD=250\r\nSENDCONTENT=AT\r\n"
+                         "SENDCONTENT_NEWLINE=0\r\nSENDINSERTDATA=[%C]\r\nHEX_SEND=0\r\n"),
+              std::string::npos)
+        << saved.substr(0, 300);
+  }
+}
+
+struct stat Lstat(const fs::path& file) {
+  struct stat info {};
+  EXPECT_EQ(lstat(file.c_str(), &info), 0) << file;
+  return info;
+}
+
+// A settings file the user may not write stays as it is, also for root,
+// whom the system would let replace it: the save says it failed.
+TEST_F(SettingsFileTest, AWriteProtectedFileIsNotReplaced) {
+  struct Case {
+    const char* name;
+    mode_t mode;
+    bool behindALink;
+  } const cases[] = {
+      {"mode 0444", 0444, false},
+      {"mode 0400", 0400, false},
+      {"mode 0444 behind a link", 0444, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    Start();  // a file from an earlier run
+    Combo(IDC_COMBO_BAUD)->setCurrentIndex(9);
+    Stop();
+    const fs::path file = c.behindALink ? folder / "kept.ini" : path;
+    if (c.behindALink) {
+      fs::rename(path, file);
+      fs::create_symlink("kept.ini", path);
+    }
+    ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+    const std::string before = ReadBytes(file);
+    const struct stat was = Lstat(file);
+
+    Start();
+    EXPECT_EQ(Combo(IDC_COMBO_BAUD)->currentIndex(), 9);
+    Combo(IDC_COMBO_BAUD)->setCurrentIndex(5);
+    boxes.Clear();
+    Stop();
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_EQ(qvtest::ToUtf8(boxes.Texts()[0]), "无法保存设置文件：" + path.string());
+    const struct stat now = Lstat(file);
+    EXPECT_EQ(now.st_ino, was.st_ino);
+    EXPECT_EQ(now.st_mode & 07777, c.mode);
+    EXPECT_EQ(ReadBytes(file), before);
+    EXPECT_EQ(fs::is_symlink(path), c.behindALink);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), c.behindALink ? 2 : 1)
+        << "no temporary file left";
+  }
+}
+
+// A settings file that is a symbolic link loads from the file the links lead
+// to, and the save replaces that file, in its own folder and with its mode,
+// and keeps the links.
+TEST_F(SettingsFileTest, TheSaveWritesThroughSymbolicLinks) {
+  struct Link {
+    const char* file;  // in the test's folder
+    std::string says;  // "%F" stands for the test's folder
+  };
+  struct Case {
+    const char* name;
+    std::vector<Link> links;  // the first is the settings file
+    const char* target;       // in the test's folder
+    bool targetExists;
+  } const cases[] = {
+      {"an absolute link into another folder",
+       {{"Quilvan.ini", "%F/real/settings.ini"}},
+       "real/settings.ini",
+       true},
+      {"a relative link beside it", {{"Quilvan.ini", "settings.ini"}}, "settings.ini", true},
+      {"a link to a link",
+       {{"Quilvan.ini", "hop.ini"}, {"hop.ini", "real/settings.ini"}},
+       "real/settings.ini",
+       true},
+      {"a link to a file not made yet", {{"Quilvan.ini", "real/new.ini"}}, "real/new.ini", false},
+  };
+  const auto inFolder = [this](std::string text) {
+    if (text.starts_with("%F")) text.replace(0, 2, folder.string());
+    return text;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder);
+    fs::create_directories(folder / "real");
+    const fs::path target = folder / c.target;
+    if (c.targetExists) {
+      Start();  // a file from an earlier run, moved behind the links
+      Combo(IDC_COMBO_BAUD)->setCurrentIndex(9);
+      Stop();
+      fs::rename(path, target);
+      ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+    }
+    for (const Link& link : c.links) fs::create_symlink(inFolder(link.says), folder / link.file);
+    const ino_t linkInode = Lstat(path).st_ino;
+
+    Start();
+    EXPECT_EQ(Combo(IDC_COMBO_BAUD)->currentIndex(), c.targetExists ? 9 : 3);
+    Combo(IDC_COMBO_BAUD)->setCurrentIndex(5);
+    Stop();
+    EXPECT_TRUE(boxes.Texts().empty());
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_EQ(Lstat(path).st_ino, linkInode);
+    std::error_code notALink;
+    EXPECT_EQ(fs::read_symlink(path, notALink).string(), inFolder(c.links.front().says));
+    EXPECT_NE(ReadBytes(target).find("COM_BAUDRATE=5\r\n"), std::string::npos);
+    EXPECT_EQ(Lstat(target).st_mode & 07777, c.targetExists ? 0640u : 0644u);
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+      EXPECT_EQ(entry.path().filename().string().find(".ini."), std::string::npos)
+          << "a temporary file left: " << entry.path();
+    }
+
+    Start();
+    EXPECT_EQ(Combo(IDC_COMBO_BAUD)->currentIndex(), 5);
+    Stop();
   }
 }
 

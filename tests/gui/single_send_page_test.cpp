@@ -11,6 +11,8 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QTest>
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -415,6 +417,85 @@ TEST_F(SingleSendPageTest, ContentLimitIs8092Units) {
     const std::string expected = c.kept ? std::string(c.length, 'x') : std::string();
     EXPECT_EQ(Arrived(expected.size()), expected);
     EXPECT_EQ(Drain(), "");
+  }
+}
+
+// Timed send while the content limit empties the message: the ticks that
+// come while the box is open, and those after it, find the edit empty.
+TEST_F(SingleSendPageTest, TimedSendNeverSendsAMessageOverTheLimit) {
+  OpenPort();
+  TypeInto(IDC_EDIT_SENDTEXT, "x");
+  TypeInto(IDC_EDIT_PERIOD, "200");
+  ClickPage(IDC_CHECK_AUTOSEND);
+  const std::string before = Arrived(1);  // one tick or more
+  ASSERT_FALSE(before.empty());
+  ASSERT_EQ(before, std::string(before.size(), 'x'));
+
+  boxes.KeepOpenFor(1000);  // about five ticks while the box is open
+  PasteMessage(Repeat(u"B", 8093));
+  ASSERT_EQ(boxes.Texts().size(), 1u);
+  EXPECT_EQ(boxes.Texts()[0], u"发送的内容太长，请不超过8092字节");
+  EXPECT_EQ(PageText(IDC_EDIT_SENDTEXT).size(), 0u);
+  EXPECT_EQ(Hint(), u"待发送字符个数: 0");
+
+  const std::string sent = Drain(1000);  // and about five after it
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), 'x'), static_cast<std::ptrdiff_t>(sent.size()))
+      << std::count(sent.begin(), sent.end(), 'B') << " of the message's bytes arrived";
+  EXPECT_TRUE(IsChecked(IDC_CHECK_AUTOSEND)) << "timed send goes on";
+  EXPECT_EQ(PageText(IDC_EDIT_SENDTEXT).size(), 0u);
+  EXPECT_EQ(Hint().find(u'B'), CString::npos);
+}
+
+// Switching hex mode on would make a view of three units per byte: one past
+// the content limit is refused, and the message stays as typed, in text mode,
+// for the next keys and sends.
+TEST_F(SingleSendPageTest, HexViewPastTheLimitIsRefusedAndTheTextStays) {
+  struct Case {
+    const char* name;
+    std::u16string_view unit;
+    size_t length;
+    bool refused;
+  } const cases[] = {
+      {"2697 bytes, a view of 8091 units", u"A", 2697, false},
+      {"2698 bytes, a view of 8094 units", u"A", 2698, true},
+      {"3000 letters", u"A", 3000, true},
+      {"1400 Chinese characters, 2800 bytes", u"中", 1400, true},
+  };
+  OpenPort();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (IsChecked(IDC_CHECK_HEXSEND)) ClickPage(IDC_CHECK_HEXSEND);
+    std::u16string message = Repeat(c.unit, c.length);
+    PasteMessage(message);
+    boxes.Clear();
+    ClickPage(IDC_CHECK_HEXSEND);
+    if (!c.refused) {
+      EXPECT_TRUE(boxes.Texts().empty());
+      EXPECT_TRUE(IsChecked(IDC_CHECK_HEXSEND));
+      EXPECT_EQ(PageText(IDC_EDIT_SENDTEXT).size(), 3 * c.length);
+      EXPECT_EQ(Hint(), kHexAdvice);
+      Send();
+      EXPECT_EQ(Arrived(c.length), EncodeAnsi(message));
+      continue;
+    }
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_EQ(boxes.Texts()[0], u"发送的内容太长，请不超过8092字节");
+    EXPECT_FALSE(IsChecked(IDC_CHECK_HEXSEND));
+    EXPECT_EQ(Page().m_bHexSend, 0);
+    EXPECT_EQ(PageText(IDC_EDIT_SENDTEXT).size(), message.size());
+    EXPECT_TRUE(PageText(IDC_EDIT_SENDTEXT) == message);
+
+    // The next key edits the message as usual.
+    QWidget* edit = PageWidget(IDC_EDIT_SENDTEXT);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    message.pop_back();
+    EXPECT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_TRUE(PageText(IDC_EDIT_SENDTEXT) == message);
+    Send();
+    const std::string bytes = EncodeAnsi(message);
+    EXPECT_EQ(Arrived(bytes.size()), bytes);
   }
 }
 

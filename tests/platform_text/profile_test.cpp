@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -276,6 +277,39 @@ TEST_F(ProfileFileTest, FailedWritesReportFalse) {
   EXPECT_FALSE(toDirectory.Commit());
   EXPECT_TRUE(fs::is_directory(path_));
   EXPECT_EQ(Get(u"S", u"K"), u"dflt");
+}
+
+// Writes that must fail and change nothing: into a file the user may not
+// write (root included, who could replace it) and through a loop of links.
+TEST_F(ProfileFileTest, RefusesProtectedFilesAndLoopsOfLinks) {
+  const std::string before = "[S]\r\nK=old\r\n";
+  struct Case {
+    const char* name;
+    void (*prepare)(const fs::path& folder, const std::string& path);
+    const char* keptFile;  // where the content now is
+  } const cases[] = {
+      {"mode 0444", [](const fs::path&, const std::string& path) { chmod(path.c_str(), 0444); },
+       "Quilvan.ini"},
+      {"a loop of links",
+       [](const fs::path& folder, const std::string& path) {
+         fs::rename(path, folder / "aside.ini");
+         fs::create_symlink("loop.ini", path);
+         fs::create_symlink("Quilvan.ini", folder / "loop.ini");
+       },
+       "aside.ini"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder_);
+    fs::create_directory(folder_);
+    Put(before);
+    c.prepare(folder_, path_);
+    const size_t entries = FilesInFolder();
+    EXPECT_FALSE(WriteProfileString(u"S", u"K", u"new", path_));
+    EXPECT_EQ(FilesInFolder(), entries) << "nothing made, nothing left";
+    std::ifstream kept(folder_ / c.keptFile, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), before);
+  }
 }
 
 // A save that runs out of room half-way (here: a file-size limit, which binds
