@@ -25,6 +25,12 @@ bool PathExists(const std::string& path) {
   return !path.empty() && access(path.c_str(), F_OK) == 0;
 }
 
+// A pseudo-terminal that hung up never comes back: its number goes to the
+// next pseudo-terminal any program opens. A link to one is awaited.
+bool CanComeBack(const std::string& path) {
+  return !path.starts_with("/dev/pts/");
+}
+
 }  // namespace
 
 void CQuilvaneDlg::ListSerialPortsInHint(bool atStart) {
@@ -60,9 +66,10 @@ void CQuilvaneDlg::WatchDeviceFolders() {
 LRESULT CQuilvaneDlg::OnCommHangUp(WPARAM, LPARAM) {
   // A notice of an opening the user has closed since means nothing now.
   if (m_bPortOpen == 0 || !m_serial.LineHungUp()) return 0;
+  const std::string path = m_serial.LastOpenPath();
   ClosePort();
   m_editHint.SetWindowText(u"串口已断开");
-  if (m_bAutoReopen) m_nReplugPort = m_nPortNumber;
+  if (m_bAutoReopen && CanComeBack(path)) m_nReplugPort = m_nPortNumber;
   return 0;
 }
 

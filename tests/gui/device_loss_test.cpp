@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 
 #include "app/quilvane_dlg.h"
 #include "res/resource_ids.h"
@@ -55,6 +56,7 @@ class DeviceLossTest : public qvtest::MainWindowFixture {
   }
   void TearDown() override {
     MainWindowFixture::TearDown();
+    CQuilvaneDlg::s_pszDeviceFolder = "/dev";
     fs::remove_all(m_dir);
   }
 
@@ -156,6 +158,25 @@ TEST_F(DeviceLossTest, DeviceBackOnTheSameLinkIsOpenedAgainByItself) {
     EXPECT_EQ(device.Pty().ReadExactly(2), (std::vector<uint8_t>{'o', 'k'}));
   }
   EXPECT_TRUE(boxes.Texts().empty()) << qvtest::ToUtf8(boxes.Texts().front());
+}
+
+TEST_F(DeviceLossTest, APseudoTerminalsNumberGivenToAnotherIsNotOpened) {
+  // Changes in this folder make the window look at the devices again.
+  const std::string devices = m_dir.string();
+  CQuilvaneDlg::s_pszDeviceFolder = devices.c_str();
+  auto lost = std::make_unique<qvtest::PtyPair>();
+  const std::string path = lost->SlavePath();
+  CreateWindow(path);
+  Click(IDC_BTN_OPEN);
+  ASSERT_EQ(dlg->m_bPortOpen, 1);
+  lost.reset();  // hangs up
+  ASSERT_TRUE(HintSays("串口已断开"));
+  // Another program's pseudo-terminal takes the freed number.
+  qvtest::PtyPair stranger;
+  if (stranger.SlavePath() != path) GTEST_SKIP() << "the number went elsewhere";
+  std::ofstream(m_dir / "ttyUSB0") << "";
+  EXPECT_FALSE(qvtest::WaitUntil([&] { return dlg->m_bPortOpen == 1; }, 1500));
+  EXPECT_EQ(Text(IDC_EDIT_HINT), "串口已断开");
 }
 
 TEST_F(DeviceLossTest, NoReopeningOnceAnotherPortIsChosenOrWhenSwitchedOff) {
