@@ -3,6 +3,7 @@
 // and after the port was opened again by itself (default docs/device-back.png).
 #include <stdlib.h>
 
+#include <QTest>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -14,13 +15,20 @@
 namespace {
 
 bool HintSays(CQuilvaneDlg& dlg, const char* text) {
-  return qvtest::WaitUntil([&] { return qvtest::ToUtf8(dlg.m_editHint.GetWindowText()) == text; });
+  return qvtest::WaitUntil([&] { return qvtest::ToUtf8(dlg.m_editHint.GetWindowText()) == text; },
+                           10000);
+}
+
+// Lets the window's next frame show what was just set, then saves.
+bool SaveAfterFrame(qvtest::ScreenshotSession& session, const char* path) {
+  QTest::qWait(100);
+  return session.Save(path);
 }
 
 bool DeviceSays(qvtest::LinkedDevice& device, CQuilvaneDlg& dlg, const std::string& line) {
   const int before = dlg.m_nRxCount;
   return device.Pty().Write(line) &&
-         qvtest::WaitUntil([&] { return dlg.m_nRxCount == before + int(line.size()); });
+         qvtest::WaitUntil([&] { return dlg.m_nRxCount == before + int(line.size()); }, 10000);
 }
 
 }  // namespace
@@ -38,10 +46,11 @@ int main(int argc, char* argv[]) {
     session.OpenPort();
     const bool shown = DeviceSays(device, dlg, "sensor 21.5 C\r\nsensor 21.6 C\r\n");
     device.Unplug();
-    saved = shown && HintSays(dlg, "串口已断开") && session.Save(gone);
+    saved = shown && HintSays(dlg, "串口已断开") && SaveAfterFrame(session, gone);
     device.Plug();
     saved = saved && HintSays(dlg, "串口已重新连接") &&
-            DeviceSays(device, dlg, "boot: ready\r\nsensor 21.7 C\r\n") && session.Save(back);
+            DeviceSays(device, dlg, "boot: ready\r\nsensor 21.7 C\r\n") &&
+            SaveAfterFrame(session, back);
   }
   std::filesystem::remove_all(folder);
   if (!saved) std::printf("the pictures were not made\n");
