@@ -1,5 +1,6 @@
 // Part of the main window class (CQuilvaneDlg, see app/quilvane_dlg.h): the
 // open/close button.
+#include "app/open_failure_text.h"
 #include "app/port_settings.h"
 #include "app/quilvane_dlg.h"
 #include "res/resource_ids.h"
@@ -10,6 +11,15 @@ using namespace res;
 
 void CQuilvaneDlg::OnBnClickedOpenPort() {
   UpdateData(TRUE);
+  ReadPortRequest();
+  if (m_bPortOpen == 0) {
+    OpenPort();
+  } else {
+    ClosePort();
+  }
+}
+
+void CQuilvaneDlg::ReadPortRequest() {
   const app::PortRequest request = app::ReadPortRequest(
       m_comboPort.GetCurSel(), m_comboBaud.GetCurSel(), m_comboDataBits.GetCurSel(),
       m_comboStopBits.GetCurSel(), m_comboParity.GetCurSel());
@@ -18,21 +28,24 @@ void CQuilvaneDlg::OnBnClickedOpenPort() {
   m_nDataBits = request.dataBits;
   m_chParity = request.parity;
   m_nStopBitsIndex = request.stopBitsIndex;
-  if (m_bPortOpen == 0) {
-    OpenPort();
-  } else {
-    ClosePort();
-  }
 }
 
 void CQuilvaneDlg::OpenPort() {
+  if (TryOpenPort()) return;
+  const std::string path = m_serial.LastOpenPath();
+  const SerialOpenError& error = m_serial.LastOpenError();
+  AfxMessageBox(
+      app::FormatOpenFailure(m_nPortNumber, path, error, app::GatherOpenFailureFacts(path, error)));
+}
+
+bool CQuilvaneDlg::TryOpenPort() {
   if (!m_serial.OpenPort(this, m_nPortNumber, m_nBaudRate, m_chParity, m_nDataBits,
                          m_nStopBitsIndex)) {
-    AfxMessageBox(u"打开串口失败");
-    return;
+    return false;
   }
   // The window counts the port as open whatever StartThreads answers.
   m_serial.StartThreads();
+  m_nReplugPort = 0;  // a device that went away is no longer awaited
   m_bPortOpen = 1;
   GetDlgItem(IDC_BTN_OPEN)->SetWindowText(u"关闭串口");
   m_editHint.SetWindowText(u"成功打开了串口");
@@ -43,6 +56,7 @@ void CQuilvaneDlg::OpenPort() {
   m_pageMulti.m_nSentTotal = 0;
   m_pageDgus.m_nSentTotal = 0;
   m_editRxCount.SetWindowText(u"0");
+  return true;
 }
 
 void CQuilvaneDlg::ClosePort() {

@@ -4,11 +4,11 @@
 #include "app/quilvane_dlg.h"
 
 #include "app/about_dlg.h"
-#include "app/port_list.h"
 #include "layout/anchor_tables.h"
 #include "layout/dialog_layout.h"
 #include "platform/clock.h"
 #include "platform/com_ports.h"
+#include "platform/profile.h"
 #include "platform/program_path.h"
 #include "res/resource_ids.h"
 #include "res/resource_ids_pages.h"
@@ -22,11 +22,14 @@ int g_bPagesReady = 0;
 
 std::vector<SerialPortEntry> (*CQuilvaneDlg::s_pfnListPorts)() =
     static_cast<std::vector<SerialPortEntry> (*)()>(&ListSerialPorts);
+bool (*CQuilvaneDlg::s_pfnPortListReadable)() = &SerialPortListReadable;
+const char* CQuilvaneDlg::s_pszDeviceFolder = "/dev";
 
 namespace {
 
 constexpr int kPageCount = 4;
 constexpr int kClockPeriodMs = 1000;
+constexpr char16_t kPortWatchSection[] = u"PORT_WATCH";
 
 }  // namespace
 
@@ -43,6 +46,9 @@ const MessageMapEntry<CQuilvaneDlg> CQuilvaneDlg::kMessageMap[] = {
     {BN_CLICKED, IDC_BTN_LOGSET, &CQuilvaneDlg::OnBnClickedLogSet},
     {BN_CLICKED, IDC_CHECK_LOG, &CQuilvaneDlg::OnBnClickedLog},
     {WM_TIMER, 0, &CQuilvaneDlg::OnTimer},
+    {WM_COMM_HANGUP, 0, &CQuilvaneDlg::OnCommHangUp},
+    {WM_DEVICES_CHANGED, 0, &CQuilvaneDlg::OnDevicesChanged},
+    {CBN_SELCHANGE, IDC_COMBO_PORT, &CQuilvaneDlg::OnCbnSelchangePort},
 };
 
 bool CQuilvaneDlg::OnMessage(const Message& msg, LRESULT& result) {
@@ -129,8 +135,14 @@ BOOL CQuilvaneDlg::OnInitDialog() {
     ShowPage(m_nCurTab);
   }
 
-  // The serial ports present.
-  ListSerialPortsInHint();
+  // Whether a port whose device went away is opened again when it is back:
+  // a key of our own, which the file holds only when the user writes it.
+  m_bAutoReopen =
+      GetProfileString(kPortWatchSection, u"AUTO_REOPEN", u"1", 8, m_strIniPath) != u"0";
+
+  // The serial ports present, and from now on the devices that come and go.
+  m_deviceWatch.Start(this, WM_DEVICES_CHANGED);
+  ListSerialPortsInHint(true);
 
   // Counters.
   m_editTxCount.SetWindowText(u"0");
@@ -143,19 +155,6 @@ BOOL CQuilvaneDlg::OnInitDialog() {
   CenterWindow();
   GetClientRect(&m_rcInitial);
   return TRUE;
-}
-
-void CQuilvaneDlg::ListSerialPortsInHint() {
-  // The ports present stand for the values of the registry's port list; no
-  // ports at all is the machine without that key.
-  const std::vector<SerialPortEntry> ports = s_pfnListPorts();
-  if (ports.empty()) {
-    AfxMessageBox(u"错误：无法打开有关的hKEY");
-    m_editHint.SetWindowText(u"");
-    return;
-  }
-  m_editHint.SetWindowText(app::FormatPortListHint(ports));
-  m_comboPort.SetToolTip(app::FormatPortToolTip(ports));
 }
 
 std::array<CDialog*, 4> CQuilvaneDlg::Pages() {
@@ -202,6 +201,8 @@ void CQuilvaneDlg::OnSysCommand(UINT nID, LPARAM lParam) {
 
 void CQuilvaneDlg::OnDestroy() {
   CDialog::OnDestroy();
+  m_deviceWatch.Stop();
+  m_nReplugPort = 0;
   if (m_nClockTimerId != 0) {
     KillTimer(static_cast<UINT_PTR>(m_nClockTimerId));
     m_nClockTimerId = 0;

@@ -7,6 +7,7 @@
 // The class's members are defined in these files:
 //   app/quilvane_dlg.cpp          start-up, tab switching, timers, system menu, destruction
 //   app/open_close.cpp            the open/close button
+//   app/port_watch.cpp            the port list, the device going away and coming back
 //   receive/receive_display.cpp   the receive display: WM_COMM_RXDATA, pause, clear
 //   layout/main_window_size.cpp   the size handler (controls and pages) and the minimum size
 //   receive/receive_log.cpp       the receive log: its settings, on/off, the log step
@@ -21,6 +22,7 @@
 #include "dgus/tab3_diag.h"
 #include "layout/resize_layout.h"
 #include "platform/com_ports.h"
+#include "platform/device_folder_watch.h"
 #include "platform/file.h"
 #include "platform/gui/dialog_layer.h"
 #include "receive/log_diag.h"
@@ -34,6 +36,9 @@
 // size handler moves the pages only then.
 extern int g_bPagesReady;
 
+// Posted by the device watch when serial devices may have come or gone.
+constexpr unsigned WM_DEVICES_CHANGED = platform::WM_USER + 3;
+
 class CQuilvaneDlg : public platform::CDialog {
  public:
   CQuilvaneDlg();
@@ -41,6 +46,11 @@ class CQuilvaneDlg : public platform::CDialog {
   // Where OnInitDialog learns the serial ports present (tests narrow it to
   // the mapped ports).
   static std::vector<platform::SerialPortEntry> (*s_pfnListPorts)();
+  // False when no list of ports can be had at all (then a box says so).
+  static bool (*s_pfnPortListReadable)();
+  // The folder where the system makes device nodes; watched for devices that
+  // come and go, together with the folders of the listed devices.
+  static const char* s_pszDeviceFolder;
 
   // Members in declared order; the pages use
   // m_bPortOpen, m_serial, m_editTxCount, m_editHint, the clock fields and
@@ -82,6 +92,15 @@ class CQuilvaneDlg : public platform::CDialog {
   int m_nAutoSendTimerId = 0;
   platform::CString m_strRecvText;
   int m_nLogLineSeq = 0;
+  // The ports as last listed, and the hint that listing wrote: later
+  // listings rewrite the hint only while it still shows that text.
+  std::vector<platform::SerialPortEntry> m_listedPorts;
+  platform::CString m_strListedHint;
+  platform::DeviceFolderWatch m_deviceWatch;
+  // After the device went away: the COM number to open again when its
+  // device is back (0: none), and whether that happens by itself.
+  int m_nReplugPort = 0;
+  bool m_bAutoReopen = true;
 
  protected:
   platform::BOOL OnInitDialog() override;
@@ -102,8 +121,17 @@ class CQuilvaneDlg : public platform::CDialog {
   void OnBnClickedLogSet();
   void OnBnClickedLog();
   void OnTimer(platform::UINT_PTR nIDEvent);
+  platform::LRESULT OnCommHangUp(platform::WPARAM wParam, platform::LPARAM lParam);
+  platform::LRESULT OnDevicesChanged(platform::WPARAM wParam, platform::LPARAM lParam);
+  void OnCbnSelchangePort();
 
-  void ListSerialPortsInHint();
+  // Lists the ports present: the tooltip always, the hint line at start-up
+  // and whenever it still shows the previous listing.
+  void ListSerialPortsInHint(bool atStart);
+  // Watches the device folder and the folders of the listed devices.
+  void WatchDeviceFolders();
+  // The device of m_nReplugPort is back: opens it as the button would.
+  void ReopenReturnedPort();
   // The four pages in tab order: single send, multi send, DGUS, help.
   std::array<platform::CDialog*, 4> Pages();
   void ShowPage(int index);
@@ -111,6 +139,11 @@ class CQuilvaneDlg : public platform::CDialog {
   void LoadSettings();
   void SaveSettings();
   void OpenPort();
+  // Opens with the members' settings and shows the port open; false (and
+  // nothing changed) when the port cannot be opened.
+  bool TryOpenPort();
+  // Reads the combos into the members the opening uses.
+  void ReadPortRequest();
   void ClosePort();
   void EnablePortSettings(platform::BOOL enable);
   // The log step: a batch of received bytes, in the order they arrived.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string_view>
 #include <system_error>
 #include <tuple>
@@ -54,7 +55,7 @@ std::vector<SerialPortEntry> ParseExplicitMap(const char* text) {
         std::any_of(entries.begin(), entries.end(),
                     [number](const SerialPortEntry& e) { return e.number == number; });
     if (taken) continue;  // the first mapping of a number counts
-    entries.push_back({ComName(number), number, std::string(entry.substr(eq + 1)), ""});
+    entries.push_back({ComName(number), number, std::string(entry.substr(eq + 1)), "", ""});
   }
   return entries;
 }
@@ -72,21 +73,28 @@ std::string ReadAttribute(const fs::path& file) {
   return line;
 }
 
-// "vendor:product name" of the USB device above a tty, or "".
-std::string UsbDescription(const fs::path& ttyFolder) {
+struct UsbFacts {
+  std::string description;  // "vendor:product name"
+  std::string identity;     // "vendor:product:serial"; "" without a serial number
+};
+
+// What the USB device above a tty tells of itself; empty when there is none.
+UsbFacts ReadUsbFacts(const fs::path& ttyFolder) {
   std::error_code ec;
   fs::path folder = fs::canonical(ttyFolder / "device", ec);
-  if (ec) return "";
+  if (ec) return {};
   for (int level = 0; level < kUsbSearchLevels && folder.has_relative_path(); ++level) {
     const std::string vendor = ReadAttribute(folder / "idVendor");
     const std::string product = ReadAttribute(folder / "idProduct");
     if (!vendor.empty() && !product.empty()) {
       const std::string name = ReadAttribute(folder / "product");
-      return vendor + ":" + product + (name.empty() ? "" : " " + name);
+      const std::string serial = ReadAttribute(folder / "serial");
+      const std::string ids = vendor + ":" + product;
+      return {ids + (name.empty() ? "" : " " + name), serial.empty() ? "" : ids + ":" + serial};
     }
     folder = folder.parent_path();
   }
-  return "";
+  return {};
 }
 
 struct FoundTty {
@@ -131,31 +139,62 @@ std::vector<FoundTty> FindSerialTtys(const fs::path& root) {
 
 }  // namespace
 
-std::vector<SerialPortEntry> ListSerialPorts(const std::string& sysfsTtyRoot,
-                                             const char* portsEnv) {
-  std::vector<SerialPortEntry> ports = ParseExplicitMap(portsEnv);
-  bool used[kMaxComNumber + 1] = {};
-  for (const SerialPortEntry& e : ports) used[e.number] = true;
+std::vector<SerialPortEntry> ComNumbering::List(const PortSources& sources) {
+  std::vector<SerialPortEntry> ports = ParseExplicitMap(sources.portsEnv);
+  bool mappedNumber[kMaxComNumber + 1] = {};
+  for (const SerialPortEntry& e : ports) mappedNumber[e.number] = true;
+  // A number given before stays reserved for its device, present or not,
+  // unless the map has taken it since.
+  bool taken[kMaxComNumber + 1] = {};
+  for (int n = 1; n <= kMaxComNumber; ++n) taken[n] = mappedNumber[n];
+  for (const auto& [key, number] : m_given) taken[number] = true;
 
   int next = 1;
-  for (const FoundTty& tty : FindSerialTtys(sysfsTtyRoot)) {
-    const std::string path = "/dev/" + tty.name;
+  for (const FoundTty& tty : FindSerialTtys(sources.sysfsTtyRoot)) {
+    const std::string path = (fs::path(sources.deviceFolder) / tty.name).string();
     const bool mapped = std::any_of(ports.begin(), ports.end(), [&path](const SerialPortEntry& e) {
       return e.devicePath == path;
     });
     if (mapped) continue;
-    while (next <= kMaxComNumber && used[next]) ++next;
-    if (next > kMaxComNumber) break;
-    used[next] = true;
-    ports.push_back({ComName(next), next, path, UsbDescription(fs::path(sysfsTtyRoot) / tty.name)});
+    const UsbFacts usb = ReadUsbFacts(fs::path(sources.sysfsTtyRoot) / tty.name);
+    const std::string key = usb.identity.empty() ? path : "usb " + usb.identity;
+    auto given = m_given.find(key);
+    if (given != m_given.end() && mappedNumber[given->second]) {
+      m_given.erase(given);
+      given = m_given.end();
+    }
+    if (given == m_given.end()) {
+      while (next <= kMaxComNumber && taken[next]) ++next;
+      if (next > kMaxComNumber) continue;
+      taken[next] = true;
+      given = m_given.emplace(key, next).first;
+    }
+    ports.push_back({ComName(given->second), given->second, path, usb.description, usb.identity});
   }
   std::sort(ports.begin(), ports.end(),
             [](const SerialPortEntry& a, const SerialPortEntry& b) { return a.number < b.number; });
   return ports;
 }
 
+std::vector<SerialPortEntry> ListSerialPorts(const std::string& sysfsTtyRoot,
+                                             const char* portsEnv) {
+  ComNumbering fresh;
+  return fresh.List({sysfsTtyRoot, "/dev", portsEnv});
+}
+
 std::vector<SerialPortEntry> ListSerialPorts() {
-  return ListSerialPorts(kSysfsTtyRoot, std::getenv(kPortsVariable));
+  // The window thread lists and opens; the lock only guards against a
+  // listing from elsewhere (tests, tools).
+  static std::mutex mutex;
+  static ComNumbering numbering;
+  std::lock_guard<std::mutex> lock(mutex);
+  return numbering.List({kSysfsTtyRoot, "/dev", std::getenv(kPortsVariable)});
+}
+
+bool SerialPortListReadable() {
+  std::error_code ec;
+  fs::directory_iterator it(kSysfsTtyRoot, ec);
+  return !ec;
 }
 
 std::string ResolveComDevice(int portNumber) {

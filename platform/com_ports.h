@@ -10,6 +10,11 @@
 //    order: ttyUSB, ttyACM, other names (USB-serial and platform UARTs), ttyS;
 //    by name and number within each. A ttyS port whose `type` reads 0 (no
 //    UART behind it) is skipped, as is a device the map already names.
+//
+// Numbers given to found devices are kept for the whole run (ComNumbering):
+// a device that goes away keeps its number for when it comes back, and a new
+// device takes the lowest number that is neither mapped nor given before.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,13 +30,40 @@ struct SerialPortEntry {
   // For USB devices "vendor:product name" from the USB device's sysfs
   // folder, e.g. "0403:6001 FT232R USB UART"; "" otherwise.
   std::string description;
+  // For USB devices with a serial number "vendor:product:serial", which
+  // stays the same when the adapter comes back under another tty name; ""
+  // otherwise.
+  std::string usbIdentity;
+};
+
+// Where the ports are looked for.
+struct PortSources {
+  std::string sysfsTtyRoot = "/sys/class/tty";
+  std::string deviceFolder = "/dev";  // found ttys are <deviceFolder>/<name>
+  const char* portsEnv = nullptr;     // the map text; nullptr: no map
+};
+
+// The numbers given to found devices, kept while the object lives: a USB
+// adapter with a serial number by its identity (so it keeps its number under
+// another tty name), every other device by its path.
+class ComNumbering {
+ public:
+  // The ports present now, ordered by COM number.
+  std::vector<SerialPortEntry> List(const PortSources& sources);
+
+ private:
+  std::map<std::string, int> m_given;  // device key -> COM number
 };
 
 // The ports present: /sys/class/tty and the QUILVANE_PORTS variable, ordered
-// by COM number.
+// by COM number, numbered by one ComNumbering for the whole process.
 std::vector<SerialPortEntry> ListSerialPorts();
-// The same from a given tty class folder and map text (nullptr: no map).
+// The same from a given tty class folder and map text (nullptr: no map),
+// numbered afresh.
 std::vector<SerialPortEntry> ListSerialPorts(const std::string& sysfsTtyRoot, const char* portsEnv);
+// False when the system's tty class folder cannot be read at all, so that
+// no list of ports can be had.
+bool SerialPortListReadable();
 
 // The device path of "COMn" now; "" when COMn maps to nothing.
 std::string ResolveComDevice(int portNumber);

@@ -36,6 +36,12 @@ bool ExclusiveModeUnsupported(int err) {
   return err == ENOTTY || err == EINVAL;
 }
 
+// What read() and write() answer once the device behind the tty is gone: a
+// hung-up tty (EIO) or a removed USB adapter (ENXIO, ENODEV).
+bool DeviceGoneError(int err) {
+  return err == EIO || err == ENXIO || err == ENODEV;
+}
+
 void ReportOpenFailure(const std::string& device, const SerialOpenError& error) {
   std::fprintf(stderr, "cannot open serial device %s\n",
                DescribeSerialOpenError(device, error).c_str());
@@ -75,6 +81,7 @@ SerialOpenError SerialDevice::OpenExclusive(const std::string& devicePath) {
   const int fd = open(devicePath.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   // EBUSY here: another opening holds TIOCEXCL.
   if (fd < 0) return {SerialOpenStep::kOpen, errno};
+  m_gone = false;
   SerialOpenError error;
   // The advisory lock is what other serial programs look at; TIOCEXCL makes
   // the kernel refuse further opens of the tty (root passes it).
@@ -95,6 +102,7 @@ SerialOpenError SerialDevice::OpenExclusive(const std::string& devicePath) {
 
 bool SerialDevice::Open(const std::string& devicePath) {
   Close();
+  m_lastOpenPath = devicePath;
   m_lastOpenError = OpenExclusive(devicePath);
   if (m_lastOpenError.Failed()) ReportOpenFailure(devicePath, m_lastOpenError);
   return IsOpen();
@@ -103,6 +111,7 @@ bool SerialDevice::Open(const std::string& devicePath) {
 bool SerialDevice::OpenComPort(int portNumber) {
   const std::string comName = "COM" + std::to_string(portNumber);
   const std::string path = ResolveComDevice(portNumber);
+  m_lastOpenPath = path;
   if (path.empty()) {
     m_lastOpenError = {SerialOpenStep::kLookup, 0};
     ReportOpenFailure(comName, m_lastOpenError);
@@ -162,11 +171,18 @@ int SerialDevice::Read(std::uint8_t* buffer, int maxBytes) {
     got = read(m_fd, buffer, static_cast<size_t>(maxBytes));
   } while (got < 0 && errno == EINTR);
   if (got > 0) return static_cast<int>(got);
-  if (got < 0) return errno == EAGAIN ? 0 : -1;  // EIO: the device went away
+  if (got < 0) {
+    if (errno == EAGAIN) return 0;
+    if (DeviceGoneError(errno)) m_gone = true;
+    return -1;
+  }
   // A raw tty reads 0 both when nothing waits and after a hang-up; only the
   // hang-up leaves the descriptor reporting POLLHUP or POLLERR.
   pollfd probe{m_fd, POLLIN, 0};
-  if (PollRetrying(&probe, 1, 0) > 0 && (probe.revents & kGone)) return -1;
+  if (PollRetrying(&probe, 1, 0) > 0 && (probe.revents & kGone)) {
+    m_gone = true;
+    return -1;
+  }
   return 0;
 }
 
@@ -185,7 +201,10 @@ int SerialDevice::Write(const std::uint8_t* data, int length, int wakeFd,
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN) break;  // EIO: the device went away
+    if (n < 0 && errno != EAGAIN) {
+      if (DeviceGoneError(errno)) m_gone = true;
+      break;
+    }
 
     // The driver's output queue is full: wait until it drains.
     const auto left =
@@ -198,7 +217,10 @@ int SerialDevice::Write(const std::uint8_t* data, int length, int wakeFd,
     const nfds_t count = wakeFd >= 0 ? 2 : 1;
     if (PollRetrying(fds, count, timeoutMs) < 0) break;
     if (count == 2 && (fds[1].revents & POLLIN)) break;
-    if ((fds[0].revents & kGone) && !(fds[0].revents & POLLOUT)) break;
+    if ((fds[0].revents & kGone) && !(fds[0].revents & POLLOUT)) {
+      m_gone = true;
+      break;
+    }
   }
   return written;
 }

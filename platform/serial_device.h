@@ -76,6 +76,9 @@ class SerialDevice {
   bool OpenComPort(int portNumber);
   // Why the last Open or OpenComPort failed; step kNone after a success.
   const SerialOpenError& LastOpenError() const { return m_lastOpenError; }
+  // The path the last Open or OpenComPort tried ("" when a COM name mapped
+  // to nothing).
+  const std::string& LastOpenPath() const { return m_lastOpenPath; }
   void Close();
   bool IsOpen() const { return m_fd >= 0; }
   int Fd() const { return m_fd; }
@@ -103,6 +106,9 @@ class SerialDevice {
   // between slices if given) turns 0. Returns the count written.
   int Write(const std::uint8_t* data, int length, int wakeFd,
             const std::atomic<int>* runFlag = nullptr);
+  // True once a Read or Write of this opening found the device gone (a
+  // hang-up, EIO, ENXIO or ENODEV). Any thread may ask.
+  bool Gone() const { return m_gone.load(); }
 
  private:
   // Sets m_fd on success and returns why it failed otherwise.
@@ -110,6 +116,8 @@ class SerialDevice {
 
   int m_fd = -1;
   SerialOpenError m_lastOpenError;
+  std::string m_lastOpenPath;
+  std::atomic<bool> m_gone{false};
 };
 
 }  // namespace platform

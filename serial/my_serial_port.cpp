@@ -194,8 +194,12 @@ bool CMySerialPort::WaitWhilePaused() {
   return m_bRunning != 0;
 }
 
-void CMySerialPort::WaitForClose() {
+void CMySerialPort::ReportHangUp() {
   m_bLineHungUp = true;
+  // Every batch read before was handed over synchronously, so the owner has
+  // displayed it by now. Its handler closes the port, which cancels this
+  // wait; the wait below then ends at once.
+  m_sender.Send(m_pOwner, WM_COMM_HANGUP, 0, 0);
   std::unique_lock<std::mutex> lock(m_ctlMutex);
   m_ctlCv.wait(lock, [this] { return m_bRunning == 0; });
 }
@@ -220,6 +224,9 @@ unsigned CMySerialPort::WriterThreadProc(CMySerialPort* self) {
     // Bytes the device does not take before the deadline are lost.
     self->m_device.Write(self->m_writeBuf, self->m_nWriteLen, self->m_writeWake.Fd(),
                          &self->m_bRunning);
+    // A device that went away is reported by the reader, after what it still
+    // has to read.
+    if (self->m_device.Gone()) self->m_readWake.Signal();
   }
   return 0;
 }
@@ -233,9 +240,14 @@ unsigned CMySerialPort::ReaderThreadProc(CMySerialPort* self) {
     switch (self->m_device.WaitForInput(self->m_readWake.Fd())) {
       case platform::SerialWaitResult::kWoken:
         self->m_readWake.Drain();  // pause or close: look at the flags again
+        // The writer found the device gone and nothing is left to read.
+        if (self->m_device.Gone() && self->m_bRunning != 0 && !self->m_bPaused &&
+            self->m_device.QueuedInput() <= 0) {
+          self->ReportHangUp();
+        }
         continue;
       case platform::SerialWaitResult::kHangUp:
-        self->WaitForClose();
+        self->ReportHangUp();
         continue;
       case platform::SerialWaitResult::kInput:
         break;
@@ -254,7 +266,7 @@ unsigned CMySerialPort::ReaderThreadProc(CMySerialPort* self) {
         self->m_device.Read(block, queued > 0 && queued < kReadBlock ? queued : kReadBlock);
     if (got < 0) {  // the device went away
       streaming = false;
-      self->WaitForClose();
+      self->ReportHangUp();
       continue;
     }
     if (got == 0) continue;

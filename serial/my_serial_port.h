@@ -21,6 +21,10 @@
 #include "serial/byte_ring.h"
 
 constexpr unsigned WM_COMM_RXDATA = platform::WM_USER + 1;
+// Sent once per opening, synchronously like WM_COMM_RXDATA and after every
+// byte received before it, when the device has gone away (hang-up, EIO,
+// ENXIO, ENODEV). The reader then waits for ClosePort.
+constexpr unsigned WM_COMM_HANGUP = platform::WM_USER + 2;
 
 #ifndef QV_SERIAL_READ_BLOCK
 // Bytes the reader takes per read: the whole driver queue. Under a flood
@@ -78,8 +82,13 @@ class CMySerialPort {
 
   // Bytes waiting in the transmit ring.
   int TxPending();
+  // Why the last OpenPort failed, and the device path it tried ("" when the
+  // COM name mapped to nothing).
+  const platform::SerialOpenError& LastOpenError() const { return m_device.LastOpenError(); }
+  const std::string& LastOpenPath() const { return m_device.LastOpenPath(); }
   // True once the reader has seen the device go away (hang-up) in this
-  // opening; it then waits for ClosePort without reading.
+  // opening; it then waits for ClosePort without reading. The owner learns
+  // it from WM_COMM_HANGUP.
   bool LineHungUp() const { return m_bLineHungUp.load(); }
 
   std::mutex m_rxMutex;  // guards m_rxRing
@@ -94,7 +103,8 @@ class CMySerialPort {
   int StoreReceived(const uint8_t* bytes, int size);  // into m_rxRing; returns size
   int ReadRestOfBatch(uint8_t* block, int batch);
   bool WaitWhilePaused();  // false when the port is closing
-  void WaitForClose();
+  // The device is gone: tells the owner, then waits for ClosePort.
+  void ReportHangUp();
   void WakeThreads();
 
   std::atomic<int> m_bRunning{0};   // run flag of both worker threads

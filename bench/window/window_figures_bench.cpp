@@ -3,9 +3,13 @@
 //   - the delay from a click on "发送数据" (single-send page) to the first
 //     byte at the device side, median and max over a number of clicks;
 //   - the CPU the program uses in a stretch of idle time with the port open;
-//   - the CPU it uses after the device went away while data flowed.
+//   - the time from the device going away while data flows to "串口已断开"
+//     in the hint line, and the CPU the program uses after it;
+//   - the time from the device coming back (a link made anew on a new pty)
+//     to the port open again, and the CPU of the idle window while it waits
+//     for the device (the device watch).
 //
-//   window_figures_bench [idle seconds] [clicks]      (default 10 s, 50)
+//   window_figures_bench [idle seconds] [clicks] [replugs]   (default 10 s, 50, 10)
 #include <poll.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -18,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -27,6 +32,7 @@
 #include "res/resource_ids.h"
 #include "res/resource_ids_pages.h"
 #include "tests/gui/gui_test_support.h"
+#include "tests/testkit/linked_device.h"
 #include "tests/testkit/pty_pair.h"
 #include "tests/testkit/vanishing_device.h"
 
@@ -127,19 +133,67 @@ void MeasureIdle(double seconds) {
               seconds);
 }
 
+bool HintSays(CQuilvaneDlg& dlg, const char* text, int timeoutMs) {
+  return qvtest::WaitUntil([&] { return qvtest::ToUtf8(dlg.m_editHint.GetWindowText()) == text; },
+                           timeoutMs);
+}
+
+double Milliseconds(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
 void MeasureDeviceLoss(double seconds) {
   qvtest::PtyPair lost;  // holds no slave side: closing the master hangs up
   Window window(lost.SlavePath());
-  {
-    qvtest::VanishingDevice device(lost, 512 * 1024);
-    qvtest::WaitUntil([&] { return device.Gone(); }, 60000);
+  qvtest::VanishingDevice device(lost, 512 * 1024);
+  if (!HintSays(window.Dlg(), "串口已断开", 60000) || !device.Gone()) {
+    std::printf("the window did not say the device went away\n");
+    return;
   }
-  qvtest::WaitUntil([&] { return window.Dlg().m_serial.LineHungUp(); }, 10000);
+  const double toHint = Milliseconds(Clock::now() - device.GoneAt());
   const double cpu = CpuWhileRunning(seconds);
   std::printf(
-      "after the device went away while data flowed (port still open): CPU %.4f s in "
-      "%.0f s, %d bytes received\n",
-      cpu, seconds, window.Dlg().m_nRxCount);
+      "device gone while data flowed -> \"串口已断开\": %.1f ms (target < 200 ms), %d of %zu "
+      "bytes counted; then CPU %.4f s in %.0f s\n",
+      toHint, window.Dlg().m_nRxCount, device.Written(), cpu, seconds);
+}
+
+void MeasureReplug(int rounds, double seconds) {
+  char folder[] = "/tmp/qv-replug-bench-XXXXXX";
+  if (mkdtemp(folder) == nullptr) return;
+  const std::string link = std::string(folder) + "/serial-link";
+  std::vector<double> delays;
+  {
+    qvtest::LinkedDevice device(link);
+    Window window(link);
+    for (int i = 0; i < rounds; ++i) {
+      device.Unplug();
+      if (!HintSays(window.Dlg(), "串口已断开", 10000)) break;
+      if (i == 0) {
+        const double cpu = CpuWhileRunning(seconds);
+        std::printf(
+            "idle, port closed after the unplug, waiting for the device: CPU %.4f s in "
+            "%.0f s (target < 0.01 s in 10 s)\n",
+            cpu, seconds);
+      } else {
+        QTest::qWait(100);
+      }
+      device.Plug();
+      const auto back = Clock::now();
+      if (!qvtest::WaitUntil([&] { return window.Dlg().m_bPortOpen == 1; }, 10000)) break;
+      delays.push_back(Milliseconds(Clock::now() - back));
+    }
+  }
+  std::filesystem::remove_all(folder);
+  if (delays.empty()) {
+    std::printf("the port was not opened again\n");
+    return;
+  }
+  std::sort(delays.begin(), delays.end());
+  std::printf(
+      "device back -> port open again: median %.1f ms, max %.1f ms over %zu replugs "
+      "(target < 1000 ms)\n",
+      delays[delays.size() / 2], delays.back(), delays.size());
 }
 
 }  // namespace
@@ -147,6 +201,7 @@ void MeasureDeviceLoss(double seconds) {
 int main(int argc, char** argv) {
   const double idleSeconds = argc > 1 ? std::strtod(argv[1], nullptr) : 10.0;
   const int clicks = argc > 2 ? std::atoi(argv[2]) : 50;
+  const int replugs = argc > 3 ? std::atoi(argv[3]) : 10;
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   qvtest::App();
   qvtest::MessageBoxRecorder boxes;  // none expected; printed below
@@ -155,6 +210,7 @@ int main(int argc, char** argv) {
   MeasureClickToFirstByte(clicks);
   MeasureIdle(idleSeconds);
   MeasureDeviceLoss(3.0);
+  MeasureReplug(replugs, idleSeconds);
   for (const CString& text : boxes.Texts()) {
     std::printf("message box: %s\n", qvtest::ToUtf8(text).c_str());
   }

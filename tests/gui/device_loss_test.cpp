@@ -1,17 +1,26 @@
-// The device goes away while data flows (the far side of the pseudo-terminal
-// closes): the window shows no message box, keeps what it received, closes
-// the port on a click, refuses to open the device that is gone, and opens
-// and receives on another device.
+// The device goes away while the port is open, and comes back: the window
+// closes the port by itself as "关闭串口" would, shows, counts and logs
+// every byte read before, shows no box, and opens the port again by itself when
+// the same device is back, unless the user has chosen another port since.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QString>
 #include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
 
 #include "app/quilvane_dlg.h"
 #include "res/resource_ids.h"
-#include "res/resource_ids_pages.h"
 #include "tests/gui/gui_test_support.h"
 #include "tests/gui/main_window_fixture.h"
+#include "tests/testkit/linked_device.h"
 #include "tests/testkit/pty_pair.h"
 #include "tests/testkit/vanishing_device.h"
 
@@ -20,77 +29,94 @@ using namespace res;
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr size_t kBytesBeforeLoss = 256 * 1024;
+constexpr int kPortCombos[] = {IDC_COMBO_PORT, IDC_COMBO_BAUD, IDC_COMBO_DATABITS,
+                               IDC_COMBO_STOPBITS, IDC_COMBO_PARITY};
+
+// The engine's threads (they name themselves) in this process now.
+int SerialThreads() {
+  int count = 0;
+  for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+    std::string name;
+    std::getline(std::ifstream(task.path() / "comm"), name);
+    if (name.starts_with("serial ")) ++count;
+  }
+  return count;
+}
 
 class DeviceLossTest : public qvtest::MainWindowFixture {
  protected:
   void SetUp() override {
     MainWindowFixture::SetUp();
-    CreateWindow(lost.SlavePath());
+    char pattern[] = "/tmp/qv-device-loss-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    m_dir = pattern;
+  }
+  void TearDown() override {
+    MainWindowFixture::TearDown();
+    CQuilvaneDlg::s_pszDeviceFolder = "/dev";
+    fs::remove_all(m_dir);
   }
 
   void Click(int id) { QTest::mouseClick(dlg->GetDlgItem(id)->GetWidget(), Qt::LeftButton); }
   std::string Text(int id) { return qvtest::ToUtf8(dlg->GetDlgItem(id)->GetWindowText()); }
-  // Runs the window for `ms`.
-  void Run(int ms) {
-    qvtest::WaitUntil([] { return false; }, ms);
+  bool Enabled(int id) { return dlg->GetDlgItem(id)->GetWidget()->isEnabled(); }
+  bool HintSays(const std::string& text, int timeoutMs = 10000) {
+    return qvtest::WaitUntil([&] { return Text(IDC_EDIT_HINT) == text; }, timeoutMs);
+  }
+  // What the user sees of an open or a closed port.
+  void ExpectPortShown(bool open) {
+    EXPECT_EQ(dlg->m_bPortOpen, open ? 1 : 0);
+    EXPECT_EQ(Text(IDC_BTN_OPEN), open ? "关闭串口" : "打开串口");
+    for (int id : kPortCombos) EXPECT_EQ(Enabled(id), !open) << "combo " << id;
   }
 
-  // The device that goes away holds no slave side of its own, so closing its
-  // master hangs the line up; the other one is there from the start, so it
-  // cannot take the lost one's number.
-  qvtest::PtyPair lost;
-  qvtest::PseudoTerminal next;
+  fs::path m_dir;
   qvtest::MessageBoxRecorder boxes;
 };
 
-TEST_F(DeviceLossTest, LossWhileReceivingShowsNoBoxAndAnotherDeviceWorksAfterClosing) {
+TEST_F(DeviceLossTest, UnplugWhileDataFlowsClosesThePortWithEveryByteShownAndLogged) {
+  qvtest::PtyPair lost;  // holds no slave side of its own: closing it hangs up
+  qvtest::PseudoTerminal next;
+  CreateWindow(lost.SlavePath());
   Click(IDC_BTN_OPEN);
   ASSERT_EQ(dlg->m_bPortOpen, 1);
+  ASSERT_TRUE(qvtest::WaitUntil([] { return SerialThreads() == 2; }));  // they name themselves
+  // The log file as a loaded settings file would name it, without a header.
+  const std::string logPath = (m_dir / "rx.log").string();
+  dlg->m_strLogFileName = QString::fromStdString(logPath).toStdU16String();
+  Click(IDC_CHECK_LOG);
+  ASSERT_EQ(dlg->m_bLogging, 1);
 
-  // The device writes lines and goes away in the middle of the stream, while
-  // the window is still taking it in.
-  size_t written = 0;
+  std::string sent;
   {
     qvtest::VanishingDevice device(lost, kBytesBeforeLoss);
     ASSERT_TRUE(qvtest::WaitUntil([&] { return device.Gone(); }, 20000));
-    written = device.Written();
+    sent = device.Sent();
   }
-  EXPECT_GT(dlg->m_nRxCount, 0) << "the loss came while data flowed";
-  ASSERT_TRUE(qvtest::WaitUntil([&] { return dlg->m_serial.LineHungUp(); }, 10000));
-  Run(300);
-
-  // What the user sees: the window as it was, the counter standing.
+  ASSERT_TRUE(HintSays("串口已断开"));
   EXPECT_TRUE(boxes.Texts().empty()) << qvtest::ToUtf8(boxes.Texts().front());
-  EXPECT_EQ(dlg->m_bPortOpen, 1);
-  EXPECT_EQ(Text(IDC_BTN_OPEN), "关闭串口");
-  EXPECT_EQ(Text(IDC_EDIT_HINT), "成功打开了串口");
-  const int counted = dlg->m_nRxCount;
-  EXPECT_GT(counted, 0);
-  EXPECT_LE(static_cast<size_t>(counted), written);
+  ExpectPortShown(false);
+  // The log was closed as the button closes it. What was counted is the
+  // beginning of what the device sent (a pty drops what still waits on the
+  // slave side when its master closes), and the log holds all of it from the
+  // first line feed on, as a log started before the data does.
+  EXPECT_EQ(dlg->m_bLogging, 0);
+  EXPECT_FALSE(qobject_cast<QCheckBox*>(dlg->GetDlgItem(IDC_CHECK_LOG)->GetWidget())->isChecked());
+  const size_t counted = static_cast<size_t>(dlg->m_nRxCount);
+  ASSERT_GT(counted, 0u);
+  ASSERT_LE(counted, sent.size());
   EXPECT_EQ(Text(IDC_EDIT_RXCOUNT), std::to_string(counted));
+  const std::string received = sent.substr(0, counted);
+  EXPECT_EQ(qvtest::ReadWholeFile(logPath), received.substr(received.find('\n')));
+  // Nothing comes in after the close, and the engine's threads have ended.
+  qvtest::WaitUntil([] { return false; }, 200);
+  EXPECT_EQ(static_cast<size_t>(dlg->m_nRxCount), counted);
+  EXPECT_EQ(SerialThreads(), 0);
 
-  // A send to the device that is gone is counted and goes nowhere, quietly.
-  dlg->m_pageSingle.SetDlgItemText(tab1::IDC_EDIT_SENDTEXT, u"ping");
-  QTest::mouseClick(dlg->m_pageSingle.GetDlgItem(tab1::IDC_BTN_SEND)->GetWidget(), Qt::LeftButton);
-  Run(200);
-  EXPECT_TRUE(boxes.Texts().empty());
-  EXPECT_EQ(Text(IDC_EDIT_TXCOUNT), "4");
-  EXPECT_EQ(dlg->m_nRxCount, counted);
-
-  Click(IDC_BTN_OPEN);
-  EXPECT_EQ(dlg->m_bPortOpen, 0);
-  EXPECT_EQ(Text(IDC_BTN_OPEN), "打开串口");
-  EXPECT_EQ(Text(IDC_EDIT_HINT), "串口已经关闭");
-  EXPECT_TRUE(boxes.Texts().empty());
-
-  // The lost device cannot be opened again.
-  Click(IDC_BTN_OPEN);
-  EXPECT_EQ(dlg->m_bPortOpen, 0);
-  ASSERT_EQ(boxes.Texts().size(), 1u);
-  EXPECT_EQ(qvtest::ToUtf8(boxes.Texts().front()), "打开串口失败");
-
-  // Another device under the same name: opened, and its bytes come in.
+  // Another device under the same name opens and receives as usual.
   qvtest::SetPortMap("COM1=" + next.SlavePath());
   Click(IDC_BTN_OPEN);
   ASSERT_EQ(dlg->m_bPortOpen, 1);
@@ -98,9 +124,112 @@ TEST_F(DeviceLossTest, LossWhileReceivingShowsNoBoxAndAnotherDeviceWorksAfterClo
   next.Write("after the loss\r\n");
   ASSERT_TRUE(qvtest::WaitUntil([&] { return dlg->m_nRxCount == 16; }, 10000));
   EXPECT_TRUE(Text(IDC_EDIT_RECV).ends_with("after the loss\r\n"));
-  next.Write("and more\r\n");
-  ASSERT_TRUE(qvtest::WaitUntil([&] { return dlg->m_nRxCount == 26; }, 10000));
-  EXPECT_EQ(boxes.Texts().size(), 1u);
+  EXPECT_TRUE(boxes.Texts().empty());
+}
+
+TEST_F(DeviceLossTest, DeviceBackOnTheSameLinkIsOpenedAgainByItself) {
+  const fs::path link = m_dir / "serial-link";
+  qvtest::LinkedDevice device(link);
+  CreateWindow(link.string());
+  Click(IDC_BTN_OPEN);
+  ASSERT_EQ(dlg->m_bPortOpen, 1);
+
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    const int counted = dlg->m_nRxCount;
+    ASSERT_TRUE(device.Pty().Write("before\r\n"));
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return dlg->m_nRxCount == counted + 8; }, 10000));
+
+    device.Unplug();
+    ASSERT_TRUE(HintSays("串口已断开"));
+    ExpectPortShown(false);
+
+    device.Plug();
+    ASSERT_TRUE(HintSays("串口已重新连接"));
+    ExpectPortShown(true);
+    // The first line the device sends after coming back arrives and counts.
+    const std::string line = "after replug " + std::to_string(round) + "\r\n";
+    ASSERT_TRUE(device.Pty().Write(line));
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return dlg->m_nRxCount == int(line.size()); }, 10000));
+    EXPECT_TRUE(Text(IDC_EDIT_RECV).ends_with(line));
+    EXPECT_EQ(Text(IDC_EDIT_RXCOUNT), std::to_string(line.size()));
+    // Sends go to the device that is back.
+    dlg->m_serial.EnqueueTx(reinterpret_cast<const uint8_t*>("ok"), 2);
+    EXPECT_EQ(device.Pty().ReadExactly(2), (std::vector<uint8_t>{'o', 'k'}));
+  }
+  EXPECT_TRUE(boxes.Texts().empty()) << qvtest::ToUtf8(boxes.Texts().front());
+}
+
+TEST_F(DeviceLossTest, APseudoTerminalsNumberGivenToAnotherIsNotOpened) {
+  // Changes in this folder make the window look at the devices again.
+  const std::string devices = m_dir.string();
+  CQuilvaneDlg::s_pszDeviceFolder = devices.c_str();
+  auto lost = std::make_unique<qvtest::PtyPair>();
+  const std::string path = lost->SlavePath();
+  CreateWindow(path);
+  Click(IDC_BTN_OPEN);
+  ASSERT_EQ(dlg->m_bPortOpen, 1);
+  lost.reset();  // hangs up
+  ASSERT_TRUE(HintSays("串口已断开"));
+  // Another program's pseudo-terminal takes the freed number.
+  qvtest::PtyPair stranger;
+  if (stranger.SlavePath() != path) GTEST_SKIP() << "the number went elsewhere";
+  std::ofstream(m_dir / "ttyUSB0") << "";
+  EXPECT_FALSE(qvtest::WaitUntil([&] { return dlg->m_bPortOpen == 1; }, 1500));
+  EXPECT_EQ(Text(IDC_EDIT_HINT), "串口已断开");
+}
+
+TEST_F(DeviceLossTest, NoReopeningOnceAnotherPortIsChosenOrWhenSwitchedOff) {
+  const fs::path link = m_dir / "serial-link";
+  qvtest::PseudoTerminal other;
+  const auto noChange = [] {};
+  const struct {
+    const char* what;
+    std::function<void()> beforeStart;  // before the window is made
+    std::function<void()> afterUnplug;
+  } cases[] = {
+      {"the port combo changes", noChange,
+       [this] {
+         auto* combo = qobject_cast<QComboBox*>(dlg->GetDlgItem(IDC_COMBO_PORT)->GetWidget());
+         combo->setFocus();
+         QTest::keyClick(combo, Qt::Key_Down);
+         ASSERT_EQ(combo->currentIndex(), 1);
+       }},
+      {"another device is opened and closed", noChange,
+       [this, &other] {
+         qvtest::SetPortMap("COM1=" + other.SlavePath());
+         Click(IDC_BTN_OPEN);
+         ASSERT_EQ(dlg->m_bPortOpen, 1);
+         Click(IDC_BTN_OPEN);
+         ASSERT_EQ(dlg->m_bPortOpen, 0);
+         qvtest::SetPortMap("COM1=" + (m_dir / "serial-link").string());
+       }},
+      {"the settings file switches reopening off",
+       [] {
+         std::ofstream(qvtest::SettingsFolder() + "/Quilvan.ini")
+             << "[PORT_WATCH]\nAUTO_REOPEN=0\n";
+       },
+       noChange},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    qvtest::App();  // a first run: no settings file
+    c.beforeStart();
+    qvtest::LinkedDevice device(link);
+    CreateWindow(link.string());
+    Click(IDC_BTN_OPEN);
+    ASSERT_EQ(dlg->m_bPortOpen, 1);
+    device.Unplug();
+    ASSERT_TRUE(HintSays("串口已断开"));
+    c.afterUnplug();
+    const std::string hint = Text(IDC_EDIT_HINT);
+    device.Plug();
+    // Longer than a reopening takes: the window stays as the user left it.
+    EXPECT_FALSE(qvtest::WaitUntil([&] { return dlg->m_bPortOpen == 1; }, 1500));
+    EXPECT_EQ(Text(IDC_EDIT_HINT), hint);
+    EXPECT_TRUE(boxes.Texts().empty());
+    DestroyWindow();
+  }
 }
 
 }  // namespace

@@ -435,7 +435,31 @@ class NoPortsTest : public MainWindowTest {
   std::string PortMap() override { return ""; }
 };
 
-TEST_F(NoPortsTest, OneMessageBoxThenAWorkingWindow) {
+TEST_F(NoPortsTest, NoBoxAndTheHintSaysThereIsNoPort) {
+  CreateWindow();
+  EXPECT_TRUE(boxes.Texts().empty()) << qvtest::ToUtf8(boxes.Texts().front());
+  EXPECT_EQ(qvtest::ToUtf8(Text(IDC_EDIT_HINT)), "当前系统中没有串口");
+  EXPECT_EQ(Widget<QComboBox>(IDC_COMBO_PORT)->toolTip(), "");
+  EXPECT_EQ(Text(IDC_EDIT_RXCOUNT), u"0");
+  EXPECT_TRUE(dlg->IsWindowVisible());
+  EXPECT_TRUE(dlg->IsTimerRunning(IDT_CLOCK));
+}
+
+// The machine whose tty folder cannot be read at all: the one case left for
+// the box.
+class UnreadablePortListTest : public NoPortsTest {
+ protected:
+  void SetUp() override {
+    NoPortsTest::SetUp();
+    CQuilvaneDlg::s_pfnPortListReadable = [] { return false; };
+  }
+  void TearDown() override {
+    NoPortsTest::TearDown();
+    CQuilvaneDlg::s_pfnPortListReadable = &SerialPortListReadable;
+  }
+};
+
+TEST_F(UnreadablePortListTest, OneMessageBoxThenAWorkingWindow) {
   CreateWindow();
   ASSERT_EQ(boxes.Texts().size(), 1u);
   EXPECT_EQ(qvtest::ToUtf8(boxes.Texts()[0]), "错误：无法打开有关的hKEY");
@@ -460,12 +484,15 @@ TEST_F(MissingDeviceTest, FailedOpenChangesNothingElse) {
   const CString hint = Text(IDC_EDIT_HINT);
   testing::internal::CaptureStderr();
   Click(IDC_BTN_OPEN);
-  // The user sees the one message box; standard error says why.
+  // The user sees the one message box, which says why and what it means;
+  // standard error keeps its line.
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "cannot open serial device /dev/quilvane-no-such-device (COM1): open: No such file or "
             "directory\n");
   ASSERT_EQ(boxes.Texts().size(), 1u);
-  EXPECT_EQ(qvtest::ToUtf8(boxes.Texts()[0]), "打开串口失败");
+  EXPECT_EQ(qvtest::ToUtf8(boxes.Texts()[0]),
+            "打开串口失败\n/dev/quilvane-no-such-device: open: No such file or directory\n"
+            "设备已不存在（已拔出？）");
   EXPECT_EQ(dlg->m_bPortOpen, 0);
   EXPECT_EQ(Text(IDC_BTN_OPEN), u"打开串口");
   EXPECT_EQ(Text(IDC_EDIT_HINT), hint);

@@ -98,15 +98,16 @@ TEST(PortSettingRows, AComboWithoutASelectionReadsAsItsFirstRow) {
 }
 
 TEST(PortListText, HintNamesEachPortAfterThreeSpaces) {
-  const std::vector<platform::SerialPortEntry> two = {{"COM3", 3, "/dev/ttyUSB0", ""},
-                                                      {"COM4", 4, "/dev/ttyS0", ""}};
+  const std::vector<platform::SerialPortEntry> two = {{"COM3", 3, "/dev/ttyUSB0", "", ""},
+                                                      {"COM4", 4, "/dev/ttyS0", "", ""}};
   EXPECT_EQ(qvtest::ToUtf8(app::FormatPortListHint(two)), "当前系统中有2个串口:   COM3; COM4; ");
   EXPECT_EQ(qvtest::ToUtf8(app::FormatPortListHint({})), "当前系统中有0个串口:   ");
 }
 
 TEST(PortListText, ToolTipGivesPathAndDescription) {
   const std::vector<platform::SerialPortEntry> ports = {
-      {"COM1", 1, "/dev/ttyUSB0", "0403:6001 FT232R USB UART"}, {"COM2", 2, "/dev/ttyS0", ""}};
+      {"COM1", 1, "/dev/ttyUSB0", "0403:6001 FT232R USB UART", ""},
+      {"COM2", 2, "/dev/ttyS0", "", ""}};
   EXPECT_EQ(qvtest::ToUtf8(app::FormatPortToolTip(ports)),
             "COM1  /dev/ttyUSB0  0403:6001 FT232R USB UART\nCOM2  /dev/ttyS0");
 }

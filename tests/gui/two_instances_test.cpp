@@ -145,6 +145,9 @@ TEST_F(TwoInstancesTest, TheSecondCannotOpenThePortAndTheFirstKeepsReceiving) {
   const std::string out = qvtest::ReadWholeFile(dir + "/second.out");
   EXPECT_NE(out.find("port open: 0\n"), std::string::npos) << out;
   EXPECT_NE(out.find("message box: 打开串口失败\n"), std::string::npos) << out;
+  // The box names this process as the one that holds the port.
+  EXPECT_NE(out.find("串口正被其他程序占用: "), std::string::npos) << out;
+  EXPECT_NE(out.find(" (PID " + std::to_string(getpid()) + ")"), std::string::npos) << out;
   const std::string err = qvtest::ReadWholeFile(dir + "/second.err");
   EXPECT_NE(err.find("cannot open serial device " + device.SlavePath() + " (COM1): "),
             std::string::npos)

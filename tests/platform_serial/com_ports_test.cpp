@@ -1,5 +1,4 @@
-// COM-port naming against fake sysfs tty folders built in a temporary folder:
-// <tmp>/class/tty/<name>/device -> ../../../devices/<...>, as sysfs links them.
+// COM-port naming against fake sysfs tty folders built in a temporary folder.
 #include "platform/com_ports.h"
 
 #include <gtest/gtest.h>
@@ -7,9 +6,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "tests/testkit/fake_tty_tree.h"
 
 namespace {
 
@@ -30,53 +32,18 @@ Listing NumbersAndPaths(const std::vector<SerialPortEntry>& ports) {
 
 class FakeSysfs : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/qv_sysfs_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_root = pattern;
-    fs::create_directories(TtyRoot());
-  }
-  void TearDown() override { fs::remove_all(m_root); }
+  std::string TtyRoot() const { return m_tree.TtyRoot(); }
 
-  std::string TtyRoot() const { return (m_root / "class" / "tty").string(); }
-
-  // A tty without hardware behind it (virtual terminal, pty, console).
-  void AddVirtual(const std::string& name) { fs::create_directories(m_root / "class/tty" / name); }
-
-  // A tty whose device folder is <tmp>/devices/<devicePath>.
-  void AddDevice(const std::string& name, const std::string& devicePath) {
-    const fs::path tty = m_root / "class/tty" / name;
-    fs::create_directories(tty);
-    fs::create_directories(m_root / "devices" / devicePath);
-    fs::create_directory_symlink(fs::path("../../../devices") / devicePath, tty / "device");
-  }
-
-  void AddUart(const std::string& name, const char* type) {
-    AddDevice(name, "platform/serial8250/" + name);
-    if (type != nullptr) Write(m_root / "class/tty" / name / "type", std::string(type) + "\n");
-  }
-
-  // A USB device folder with its identity; "" leaves an attribute out.
-  void AddUsbDevice(const std::string& usbPath, const std::string& vendor,
-                    const std::string& product, const std::string& name) {
-    const fs::path dir = m_root / "devices" / usbPath;
-    fs::create_directories(dir);
-    if (!vendor.empty()) Write(dir / "idVendor", vendor + "\n");
-    if (!product.empty()) Write(dir / "idProduct", product + "\n");
-    if (!name.empty()) Write(dir / "product", name + "\n");
-  }
-
-  static void Write(const fs::path& file, const std::string& text) { std::ofstream(file) << text; }
-
-  fs::path m_root;
+  qvtest::FakeTtyTree m_tree;
+  const fs::path& m_root = m_tree.Root();
 };
 
 TEST_F(FakeSysfs, OrdersUsbThenAcmThenOtherThenTtyS) {
   for (const char* name :
        {"ttyS1", "ttyACM0", "ttyUSB1", "ttyUSB0", "ttyAMA0", "ttyUSB10", "ttyUSB2", "ttyACM1"}) {
-    AddDevice(name, std::string("bus/") + name);
+    m_tree.AddDevice(name, std::string("bus/") + name);
   }
-  for (const char* name : {"tty0", "tty1", "ptmx", "console"}) AddVirtual(name);
+  for (const char* name : {"tty0", "tty1", "ptmx", "console"}) m_tree.AddVirtual(name);
   EXPECT_EQ(NumbersAndPaths(ListSerialPorts(TtyRoot(), nullptr)), (Listing{{1, "/dev/ttyUSB0"},
                                                                            {2, "/dev/ttyUSB1"},
                                                                            {3, "/dev/ttyUSB2"},
@@ -88,18 +55,18 @@ TEST_F(FakeSysfs, OrdersUsbThenAcmThenOtherThenTtyS) {
 }
 
 TEST_F(FakeSysfs, SkipsTtySWithUnknownUartType) {
-  AddUart("ttyS0", "0");
-  AddUart("ttyS1", "4");
-  AddUart("ttyS2", "0");
-  AddUart("ttyS3", nullptr);  // no type attribute: cannot tell, so it is kept
+  m_tree.AddUart("ttyS0", "0");
+  m_tree.AddUart("ttyS1", "4");
+  m_tree.AddUart("ttyS2", "0");
+  m_tree.AddUart("ttyS3", nullptr);  // no type attribute: cannot tell, so it is kept
   EXPECT_EQ(NumbersAndPaths(ListSerialPorts(TtyRoot(), nullptr)),
             (Listing{{1, "/dev/ttyS1"}, {2, "/dev/ttyS3"}}));
 }
 
 TEST_F(FakeSysfs, ExplicitMapTakesItsNumbersAndDevicesFillTheGaps) {
-  AddDevice("ttyUSB0", "bus/ttyUSB0");
-  AddDevice("ttyUSB1", "bus/ttyUSB1");
-  AddUart("ttyS1", "4");
+  m_tree.AddDevice("ttyUSB0", "bus/ttyUSB0");
+  m_tree.AddDevice("ttyUSB1", "bus/ttyUSB1");
+  m_tree.AddUart("ttyS1", "4");
   EXPECT_EQ(NumbersAndPaths(ListSerialPorts(TtyRoot(), "COM1=/dev/pts/7;com3=/dev/ttyX")),
             (Listing{{1, "/dev/pts/7"},
                      {2, "/dev/ttyUSB0"},
@@ -142,11 +109,11 @@ TEST_F(FakeSysfs, MalformedMapEntriesAreIgnored) {
 
 TEST_F(FakeSysfs, DescribesUsbDevicesFromTheirUsbFolder) {
   // ttyUSB sits below the USB interface; ttyACM is the interface itself.
-  AddUsbDevice("usb1/1-1", "0403", "6001", "FT232R USB UART");
-  AddDevice("ttyUSB0", "usb1/1-1/1-1:1.0/ttyUSB0");
-  AddUsbDevice("usb1/1-2", "2341", "0043", "");
-  AddDevice("ttyACM0", "usb1/1-2/1-2:1.0");
-  AddUart("ttyS1", "4");
+  m_tree.AddUsbDevice("usb1/1-1", "0403", "6001", "FT232R USB UART");
+  m_tree.AddDevice("ttyUSB0", "usb1/1-1/1-1:1.0/ttyUSB0");
+  m_tree.AddUsbDevice("usb1/1-2", "2341", "0043", "");
+  m_tree.AddDevice("ttyACM0", "usb1/1-2/1-2:1.0");
+  m_tree.AddUart("ttyS1", "4");
   const std::vector<SerialPortEntry> ports = ListSerialPorts(TtyRoot(), "COM9=/dev/pts/3");
   ASSERT_EQ(ports.size(), 4u);
   EXPECT_EQ(ports[0].description, "0403:6001 FT232R USB UART");
@@ -159,8 +126,8 @@ TEST_F(FakeSysfs, NumbersEndAtCom255) {
   std::string map;
   for (int n = 1; n <= 254; ++n)
     map += "COM" + std::to_string(n) + "=/dev/m" + std::to_string(n) + ";";
-  AddDevice("ttyUSB0", "bus/ttyUSB0");
-  AddDevice("ttyUSB1", "bus/ttyUSB1");
+  m_tree.AddDevice("ttyUSB0", "bus/ttyUSB0");
+  m_tree.AddDevice("ttyUSB1", "bus/ttyUSB1");
   const std::vector<SerialPortEntry> ports = ListSerialPorts(TtyRoot(), map.c_str());
   ASSERT_EQ(ports.size(), 255u);
   EXPECT_EQ(ports.back().comName, "COM255");
@@ -171,6 +138,88 @@ TEST_F(FakeSysfs, MissingTtyFolderLeavesOnlyTheMap) {
   EXPECT_EQ(NumbersAndPaths(ListSerialPorts((m_root / "absent").string(), "COM2=/dev/a")),
             (Listing{{2, "/dev/a"}}));
   EXPECT_TRUE(ListSerialPorts((m_root / "absent").string(), nullptr).empty());
+}
+
+TEST_F(FakeSysfs, NumbersStayWithTheirDevicesForTheWholeRun) {
+  platform::ComNumbering numbering;
+  const char* map = nullptr;
+  m_tree.AddDevice("ttyUSB1", "bus/ttyUSB1");
+  m_tree.AddUart("ttyS1", "4");
+  // A USB adapter with a serial number, and one without.
+  m_tree.AddUsbDevice("usb1/1-3", "0403", "6001", "FT232R USB UART", "A10K3XYZ");
+  m_tree.AddUsbDevice("usb1/1-4", "1a86", "7523", "USB Serial");
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    Listing expected;
+  } steps[] = {
+      {"at start, in the usual order", [] {}, {{1, "/dev/ttyUSB1"}, {2, "/dev/ttyS1"}}},
+      {"a new device takes the lowest free number, not its place in the order",
+       [&] { m_tree.AddDevice("ttyUSB0", "bus/ttyUSB0"); },
+       {{1, "/dev/ttyUSB1"}, {2, "/dev/ttyS1"}, {3, "/dev/ttyUSB0"}}},
+      {"a device that goes away keeps its number unused",
+       [&] {
+         m_tree.RemoveTty("ttyUSB1");
+         m_tree.AddDevice("ttyACM0", "bus/ttyACM0");
+       },
+       {{2, "/dev/ttyS1"}, {3, "/dev/ttyUSB0"}, {4, "/dev/ttyACM0"}}},
+      {"and has it again when it is back",
+       [&] { m_tree.AddDevice("ttyUSB1", "bus/ttyUSB1"); },
+       {{1, "/dev/ttyUSB1"}, {2, "/dev/ttyS1"}, {3, "/dev/ttyUSB0"}, {4, "/dev/ttyACM0"}}},
+      {"USB adapters come",
+       [&] {
+         m_tree.AddDevice("ttyUSB2", "usb1/1-3/1-3:1.0/ttyUSB2");
+         m_tree.AddDevice("ttyUSB5", "usb1/1-4/1-4:1.0/ttyUSB5");
+       },
+       {{1, "/dev/ttyUSB1"},
+        {2, "/dev/ttyS1"},
+        {3, "/dev/ttyUSB0"},
+        {4, "/dev/ttyACM0"},
+        {5, "/dev/ttyUSB2"},
+        {6, "/dev/ttyUSB5"}}},
+      {"the adapter with a serial number keeps its number under another name; the other "
+       "one is a new device under another name",
+       [&] {
+         m_tree.RemoveTty("ttyUSB2");
+         m_tree.RemoveTty("ttyUSB5");
+         m_tree.AddDevice("ttyUSB3", "usb1/1-3/1-3:1.0/ttyUSB3");
+         m_tree.AddDevice("ttyUSB6", "usb1/1-4/1-4:1.0/ttyUSB6");
+       },
+       {{1, "/dev/ttyUSB1"},
+        {2, "/dev/ttyS1"},
+        {3, "/dev/ttyUSB0"},
+        {4, "/dev/ttyACM0"},
+        {5, "/dev/ttyUSB3"},
+        {7, "/dev/ttyUSB6"}}},
+      {"a number the map takes moves its device to the lowest free number",
+       [&] { map = "COM2=/dev/pts/9"; },
+       {{1, "/dev/ttyUSB1"},
+        {2, "/dev/pts/9"},
+        {3, "/dev/ttyUSB0"},
+        {4, "/dev/ttyACM0"},
+        {5, "/dev/ttyUSB3"},
+        {7, "/dev/ttyUSB6"},
+        {8, "/dev/ttyS1"}}},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    EXPECT_EQ(NumbersAndPaths(numbering.List({TtyRoot(), "/dev", map})), step.expected);
+  }
+}
+
+TEST_F(FakeSysfs, UsbIdentityNeedsASerialNumberAndDevicesLiveInTheGivenFolder) {
+  m_tree.AddUsbDevice("usb1/1-3", "0403", "6001", "FT232R USB UART", "A10K3XYZ");
+  m_tree.AddDevice("ttyUSB0", "usb1/1-3/1-3:1.0/ttyUSB0");
+  m_tree.AddUsbDevice("usb1/1-4", "1a86", "7523", "");
+  m_tree.AddDevice("ttyUSB1", "usb1/1-4/1-4:1.0/ttyUSB1");
+  platform::ComNumbering numbering;
+  const std::vector<SerialPortEntry> ports = numbering.List({TtyRoot(), "/tmp/devs", nullptr});
+  ASSERT_EQ(ports.size(), 2u);
+  EXPECT_EQ(ports[0].devicePath, "/tmp/devs/ttyUSB0");
+  EXPECT_EQ(ports[0].usbIdentity, "0403:6001:A10K3XYZ");
+  EXPECT_EQ(ports[1].usbIdentity, "");
+  EXPECT_EQ(ports[1].description, "1a86:7523");
 }
 
 TEST(ResolveComDevice, ReadsTheVariableAtEachCall) {

@@ -8,6 +8,15 @@ RxWindow::RxWindow(CMySerialPort& engine) : m_engine(engine) {
 }
 
 platform::LRESULT RxWindow::OnMessage(unsigned msg) {
+  if (msg == WM_COMM_HANGUP) {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      ++m_hangUps;
+      m_receivedAtLastHangUp = m_received.size();
+    }
+    if (m_bCloseOnHangUp) m_engine.ClosePort();
+    return 0;
+  }
   if (msg != WM_COMM_RXDATA) return 0;
   std::vector<uint8_t> batch;
   {
@@ -45,6 +54,16 @@ int RxWindow::Notifications() {
 size_t RxWindow::LargestBatch() {
   std::lock_guard<std::mutex> lock(m_mutex);
   return m_largestBatch;
+}
+
+int RxWindow::HangUps() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_hangUps;
+}
+
+size_t RxWindow::ReceivedAtLastHangUp() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_receivedAtLastHangUp;
 }
 
 bool RxWindow::WaitForBytes(size_t count, std::chrono::milliseconds limit) {

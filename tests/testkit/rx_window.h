@@ -1,7 +1,10 @@
 #pragma once
 // The engine's owner window for tests and benchmarks: a window thread whose
 // WM_COMM_RXDATA handler drains the engine's receive ring under its lock, as
-// the main window's handler does, and keeps what it took.
+// the main window's handler does, and keeps what it took. It counts the
+// engine's WM_COMM_HANGUP notices and, when asked to, closes the port in
+// that handler as the main window does.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -28,6 +31,12 @@ class RxWindow {
   size_t LargestBatch();
   bool WaitForBytes(size_t count, std::chrono::milliseconds limit = kHangGuard);
 
+  // Set before the port opens: the hang-up handler closes the port.
+  void CloseOnHangUp(bool close) { m_bCloseOnHangUp = close; }
+  int HangUps();
+  // The bytes received when the last hang-up notice came.
+  size_t ReceivedAtLastHangUp();
+
  private:
   platform::LRESULT OnMessage(unsigned msg);
 
@@ -36,6 +45,9 @@ class RxWindow {
   std::vector<uint8_t> m_received;
   int m_notifications = 0;
   size_t m_largestBatch = 0;
+  int m_hangUps = 0;
+  size_t m_receivedAtLastHangUp = 0;
+  std::atomic<bool> m_bCloseOnHangUp{false};
   WindowThread m_thread;  // last: stops before the members its handler uses
 };
 

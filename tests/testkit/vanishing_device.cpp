@@ -13,12 +13,14 @@ VanishingDevice::VanishingDevice(PtyPair& pty, size_t bytesBeforeLoss)
         while (m_written < bytesBeforeLoss && !m_giveUp) {
           const ssize_t n = write(pty.Master(), line.data(), line.size());
           if (n > 0) {
+            m_sent.append(line, 0, static_cast<size_t>(n));
             m_written += static_cast<size_t>(n);
           } else {
             pollfd p{pty.Master(), POLLOUT, 0};
             poll(&p, 1, 5);
           }
         }
+        m_goneAt = std::chrono::steady_clock::now();
         pty.CloseMaster();
         m_gone = true;
       }) {}
