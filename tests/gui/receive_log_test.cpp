@@ -24,6 +24,7 @@
 #include "res/resource_ids.h"
 #include "res/resource_ids_pages.h"
 #include "tests/gui/gui_test_support.h"
+#include "tests/gui/paint_counter.h"
 #include "tests/testkit/file_calls_recorder.h"
 
 using namespace platform;
@@ -496,19 +497,6 @@ TEST_F(ReceiveLogTest, EachBatchReachesTheFileInOneWrite) {
             (std::vector<std::string>{"\n#first\r\n#second\r\n#third\r\n#", "fourth\r\n#fif"}));
 }
 
-// Counts the paints of a widget.
-class PaintCounter : public QObject {
- public:
-  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-  int paints = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
-    return false;
-  }
-};
-
 TEST_F(ReceiveLogTest, SyncThatDoesNotReturnStopsNeitherTheWindowNorTheReader) {
   dlg->ShowWindow(SW_SHOW);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg->GetWidget()));
@@ -520,7 +508,7 @@ TEST_F(ReceiveLogTest, SyncThatDoesNotReturnStopsNeitherTheWindowNorTheReader) {
   Send("\nline 1\r\n");
   ASSERT_TRUE(calls->WaitFor([&] { return calls->syncsBegun == 1; }));
   auto* area = qobject_cast<detail::MultiLineEdit*>(dlg->GetDlgItem(IDC_EDIT_RECV)->GetWidget());
-  PaintCounter paints(area->viewport());
+  qvtest::PaintCounter paints(area->viewport());
   std::string expected = "\nline 1\r\n";
   for (int i = 2; i <= 5; ++i) {
     const std::string line = "line " + std::to_string(i);
