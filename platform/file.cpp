@@ -4,11 +4,52 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 namespace platform {
 
+namespace {
+
+// fsync with its answers for files that take no sync.
+bool SyncDescriptor(FileCalls& calls, int fd) {
+  if (fd < 0) return false;
+  while (calls.Sync(fd) != 0) {
+    if (errno == EINTR) continue;
+    // EINVAL and EROFS: the file does not take a sync.
+    return errno == EINVAL || errno == EROFS;
+  }
+  return true;
+}
+
+}  // namespace
+
+ssize_t FileCalls::Write(int fd, const void* bytes, size_t count) {
+  return write(fd, bytes, count);
+}
+
+int FileCalls::Sync(int fd) {
+  return fsync(fd);
+}
+
+FileSyncHandle::FileSyncHandle(int fd, std::shared_ptr<FileCalls> calls)
+    : m_fd(fd), m_calls(std::move(calls)) {}
+
+FileSyncHandle::~FileSyncHandle() {
+  if (m_fd >= 0) close(m_fd);
+}
+
+bool FileSyncHandle::Sync() {
+  return SyncDescriptor(*m_calls, m_fd);
+}
+
+CFile::CFile() : m_calls(std::make_shared<FileCalls>()) {}
+
 CFile::~CFile() {
   Close();
+}
+
+void CFile::SetCalls(std::shared_ptr<FileCalls> calls) {
+  m_calls = std::move(calls);
 }
 
 bool CFile::OpenForWriting(const std::string& path) {
@@ -29,7 +70,7 @@ bool CFile::OpenForWriting(const std::string& path) {
 bool CFile::Write(std::string_view bytes) {
   if (m_fd < 0) return false;
   while (!bytes.empty()) {
-    const ssize_t n = write(m_fd, bytes.data(), bytes.size());
+    const ssize_t n = m_calls->Write(m_fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -41,13 +82,14 @@ bool CFile::Write(std::string_view bytes) {
 }
 
 bool CFile::Sync() {
-  if (m_fd < 0) return false;
-  while (fsync(m_fd) != 0) {
-    if (errno == EINTR) continue;
-    // EINVAL and EROFS: the file does not take a sync.
-    return errno == EINVAL || errno == EROFS;
-  }
-  return true;
+  return SyncDescriptor(*m_calls, m_fd);
+}
+
+std::unique_ptr<FileSyncHandle> CFile::SyncHandle() const {
+  if (m_fd < 0) return nullptr;
+  const int fd = fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return nullptr;
+  return std::make_unique<FileSyncHandle>(fd, m_calls);
 }
 
 bool CFile::Close() {

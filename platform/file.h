@@ -1,18 +1,52 @@
 #pragma once
 // A file written as a plain byte stream: the receive log. It keeps no buffer
 // of its own, so every Write hands its bytes to the operating system; Sync
-// then forces them to the disk.
+// then forces them to the disk. A sync may take long on a slow disk, so a
+// second handle on the same open file lets another thread do it.
+#include <sys/types.h>
+
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace platform {
 
+// The system calls behind a file's writes and syncs, as write(2) and
+// fsync(2) answer them. Tests put recorders and slow disks in their place.
+class FileCalls {
+ public:
+  virtual ~FileCalls() = default;
+  virtual ssize_t Write(int fd, const void* bytes, size_t count);
+  virtual int Sync(int fd);
+};
+
+// A descriptor of its own on an open file, for a thread that forces the
+// file to the disk: it stays open until dropped, also after the CFile it
+// came from closed.
+class FileSyncHandle {
+ public:
+  FileSyncHandle(int fd, std::shared_ptr<FileCalls> calls);
+  FileSyncHandle(const FileSyncHandle&) = delete;
+  FileSyncHandle& operator=(const FileSyncHandle&) = delete;
+  ~FileSyncHandle();  // closes its descriptor
+
+  bool Sync();  // as CFile::Sync
+
+ private:
+  int m_fd;
+  std::shared_ptr<FileCalls> m_calls;
+};
+
 class CFile {
  public:
-  CFile() = default;
+  CFile();
   CFile(const CFile&) = delete;
   CFile& operator=(const CFile&) = delete;
-  virtual ~CFile();  // closes the file
+  ~CFile();  // closes the file
+
+  // The calls the file's writes and syncs go through from now on.
+  void SetCalls(std::shared_ptr<FileCalls> calls);
 
   // Opens `path` for writing only, creating the file or emptying an existing
   // one. The file is not locked: other programs may read and write it. False
@@ -23,16 +57,19 @@ class CFile {
 
   // Writes all of `bytes` (a short write goes on with the rest). False on an
   // error, such as a full disk; part of the bytes may have been written.
-  // Virtual, so that tests can watch what reaches the file and when.
-  virtual bool Write(std::string_view bytes);
+  bool Write(std::string_view bytes);
   // Forces what was written to the disk. A file that cannot be synced (a
   // pipe, a terminal, /dev/null) has nothing to force and counts as synced.
-  virtual bool Sync();
+  bool Sync();
+  // A handle for syncing from another thread; nullptr when the file is not
+  // open or no descriptor is left.
+  std::unique_ptr<FileSyncHandle> SyncHandle() const;
   // Closes the file; false when the close reported an error.
   bool Close();
 
  private:
   int m_fd = -1;
+  std::shared_ptr<FileCalls> m_calls;
 };
 
 }  // namespace platform

@@ -4,17 +4,18 @@
 //
 // The file holds the received bytes unchanged from the first line feed after
 // logging started, and the expanded header directly after every line feed.
-// The bytes are handed to the file at every line feed (one write per line,
-// header included) and at the end of every batch, so nothing waits in a
-// buffer of ours between batches. The file is forced to the disk at a line
-// feed only when the last sync is at least 100 ms old (or at every line feed,
-// for comparison), and when logging stops.
+// A batch is handed to the file whole, in one write, so nothing waits in a
+// buffer of ours between batches and a reader of the file sees each batch at
+// once. The disk is the sync thread's business (LogSyncThread): it forces
+// the file to the disk at most every kSyncInterval while batches come, and
+// when logging stops.
 #include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "platform/file.h"
+#include "receive/log_sync_thread.h"
 #include "send/line_template.h"
 
 namespace receive {
@@ -25,45 +26,35 @@ extern int g_bLogWaitNewline;
 
 class ReceiveLogWriter {
  public:
-  using Clock = std::chrono::steady_clock;
-  enum class SyncPolicy {
-    kAfterInterval,  // at a line feed when the last sync is kSyncInterval old
-    kEveryLineFeed,  // at every line feed
-  };
-  static constexpr std::chrono::milliseconds kSyncInterval{100};
+  static constexpr std::chrono::milliseconds kSyncInterval = LogSyncThread::kSyncInterval;
 
-  explicit ReceiveLogWriter(platform::CFile& file,
-                            std::function<Clock::time_point()> now = &Clock::now);
+  explicit ReceiveLogWriter(platform::CFile& file) : m_file(file) {}
 
-  void SetSyncPolicy(SyncPolicy policy) { m_syncPolicy = policy; }
-
-  // A new log has been opened: no failure, the sync interval starts now.
-  void Begin();
+  // A new log has been opened: no failure, its sync thread starts.
+  // `onSyncFailure` runs on the sync thread when a sync fails while logging.
+  void Begin(std::function<void()> onSyncFailure = {},
+             std::chrono::milliseconds syncInterval = kSyncInterval);
 
   // Writes the log form of `received` with the header template `headerAnsi`
-  // and the clock values, advancing `lineSeq` per %C. False when a write or
-  // sync failed: the rest of the batch is dropped, and so is every later
-  // batch until Begin.
+  // and the clock values, advancing `lineSeq` per %C, and asks for a sync.
+  // False when the write or an earlier sync failed: the batch is dropped,
+  // and so is every later batch until Begin.
   bool WriteBatch(std::string_view received, std::string_view headerAnsi,
                   const send::ClockValues& clock, int& lineSeq);
 
-  // Logging stops: forces the file to the disk. False when that fails.
-  bool Finish();
+  // Logging stops: waits, at most `bound`, until what was written is on the
+  // disk. False when a write or sync failed, or the disk did not answer in
+  // time (the sync thread then closes its handle on its own).
+  bool Finish(std::chrono::milliseconds bound = LogSyncThread::kFinishBound);
 
-  bool Failed() const { return m_bFailed; }
-  long long SyncCount() const { return m_nSyncs; }
+  bool Failed() const { return m_bFailed || m_sync.Failed(); }
+  long long SyncCount() const { return m_sync.SyncCount(); }
 
  private:
-  bool Hand();  // hands m_block to the file
-  bool SyncNow();
-
   platform::CFile& m_file;
-  std::function<Clock::time_point()> m_now;
-  SyncPolicy m_syncPolicy = SyncPolicy::kAfterInterval;
-  Clock::time_point m_lastSync{};
-  bool m_bFailed = false;
-  long long m_nSyncs = 0;
-  std::string m_block;  // the current line and its header, until handed over
+  LogSyncThread m_sync;
+  bool m_bFailed = false;  // a write failed
+  std::string m_block;     // the batch in its log form; kept for its capacity
 };
 
 }  // namespace receive

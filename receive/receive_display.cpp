@@ -21,14 +21,14 @@ LRESULT CQuilvaneDlg::OnCommRxData(WPARAM, LPARAM) {
   // The check box cannot change during the batch: both run on this thread.
   const bool hexDisplay = static_cast<CButton*>(GetDlgItem(IDC_CHECK_HEXDISP))->GetCheck() == 1;
   std::string received;  // the batch's bytes
-  bool logWritten = true;
   {
     std::lock_guard<std::mutex> lock(m_serial.m_rxMutex);
     const int taken = m_serial.m_rxRing.PopAll(received);
     // Counts every byte taken; wraps at 32 bits as the counter's type does.
     m_nRxCount = static_cast<int>(static_cast<unsigned>(m_nRxCount) + static_cast<unsigned>(taken));
-    logWritten = LogReceivedBytes(received);
   }
+  // The log step needs the batch only, not the ring.
+  const bool logWritten = LogReceivedBytes(received);
   CString batch;
   receive::AppendDisplayBytes(received, hexDisplay, batch);
   // The batch's text in one append at the very end of the text, the caret
@@ -37,7 +37,6 @@ LRESULT CQuilvaneDlg::OnCommRxData(WPARAM, LPARAM) {
   if (!batch.empty()) recv->AppendAtEnd(batch);
   if (recv->GetLineCount() > kMaxReceiveLines) recv->SetWindowText(u"");
   m_editRxCount.SetWindowText(FormatDecimal(m_nRxCount));
-  // Never while the receive lock is held.
   if (!logWritten) StopLoggingAfterWriteFailure();
   return 0;
 }

@@ -56,7 +56,13 @@ void CQuilvaneDlg::OnBnClickedLog() {
     SendMessage(WM_TIMER, IDT_CLOCK);
     receive::g_bLogWaitNewline = 1;
     m_nLogLineSeq = 0;
-    m_logWriter.Begin();
+    // A failed sync is found on the log's sync thread; logging stops here,
+    // unless it stopped, or started anew, meanwhile.
+    m_logWriter.Begin([this] {
+      PostTask([this] {
+        if (m_bLogging && m_logWriter.Failed()) StopLoggingAfterWriteFailure();
+      });
+    });
     return;
   }
   if (m_nClockTimerId != 0) {
@@ -77,6 +83,8 @@ bool CQuilvaneDlg::LogReceivedBytes(std::string_view bytes) {
 
 void CQuilvaneDlg::CloseLogFile() {
   m_bLogging = 0;
+  // Waits for the last sync, but not for a disk that does not answer: then
+  // the log is not known to be on the disk, and the user is told so.
   const bool synced = m_logWriter.Finish();
   const bool closed = m_logFile.Close();
   // Not from inside the receive handler: the reader thread waits for it to
@@ -85,6 +93,7 @@ void CQuilvaneDlg::CloseLogFile() {
 }
 
 void CQuilvaneDlg::StopLoggingAfterWriteFailure() {
+  if (m_bLogging == 0) return;  // a batch and the sync thread may both tell
   if (m_nClockTimerId != 0) {
     KillTimer(static_cast<UINT_PTR>(m_nClockTimerId));
     m_nClockTimerId = 0;

@@ -8,7 +8,9 @@
 #           UndefinedBehaviorSanitizer, every test including the GUI ones, and
 #           the libFuzzer targets).
 #   --virtual-display: also what runs the program where no display is: Xvfb,
-#           and xwd with netpbm to save a picture of the display as PNG.
+#           and xwd with netpbm to save a picture of the display as PNG; and
+#           xprop with a D-Bus daemon, with which the flood benchmark plays a
+#           desktop's accessibility bus.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -26,7 +28,7 @@ if [ "${1:-}" = "--test" ]; then
   )
 fi
 if [ "${1:-}" = "--virtual-display" ]; then
-  packages+=(xvfb x11-apps netpbm)
+  packages+=(xvfb x11-apps netpbm x11-utils dbus-daemon)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -9,7 +9,9 @@
 // CPU seconds of this process per MiB, the CPU share of one core at the line
 // rate (this process, and the X server when its pid is given), the largest
 // delay from a line's write to its first paint, resident memory, and the
-// counter against the bytes sent.
+// counter against the bytes sent. With QV_FLOOD_LOG=1 every run writes the
+// receive log (empty header template) and checks it against what the device
+// sent from its first line feed on. A run of 0 bytes or seconds is left out.
 //
 // Usage: flood_bench [text-bytes] [hex-bytes] [paced-seconds] [x-server-pid]
 #include <poll.h>
@@ -21,6 +23,7 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QEvent>
 #include <QEventLoop>
@@ -120,10 +123,21 @@ bool WriteAll(int fd, const char* data, size_t size) {
   return true;
 }
 
+// FNV-1a over bytes, continued from `hash`.
+std::uint64_t Fnv1a(const char* data, size_t size, std::uint64_t hash = 14695981039346656037ull) {
+  for (size_t i = 0; i < size; ++i) {
+    hash ^= static_cast<unsigned char>(data[i]);
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
 // The device: a child process that writes `bytes` into `fd`, as fast as the
 // pty takes them or paced at `rate` bytes/s (0: unpaced), each line stamped
-// with the time it is written. Starts when the parent writes to `go`.
-pid_t StartDevice(int fd, size_t bytes, double rate, int go) {
+// with the time it is written. Starts when the parent writes to `go`; at
+// the end it writes to `sentHash` the hash of what it sent from its first
+// line feed on, which is what a log with an empty header holds.
+pid_t StartDevice(int fd, size_t bytes, double rate, int go, int sentHash) {
   const std::string pattern = LineTemplate();
   const pid_t pid = fork();
   if (pid != 0) return pid;
@@ -133,6 +147,7 @@ pid_t StartDevice(int fd, size_t bytes, double rate, int go) {
   std::string chunk;
   const std::int64_t begin = MonotonicMicros();
   size_t sent = 0;
+  std::uint64_t hash = Fnv1a(nullptr, 0);
   // Unpaced: 64 lines per write; paced: a line whenever it is due.
   const size_t linesPerWrite = rate > 0 ? 1 : 64;
   chunk.resize(pattern.size() * linesPerWrite);
@@ -153,8 +168,12 @@ pid_t StartDevice(int fd, size_t bytes, double rate, int go) {
     }
     const size_t n = std::min(chunk.size(), bytes - sent);
     if (!WriteAll(fd, chunk.data(), n)) _exit(3);
+    // The first line feed ends the first line, which is whole in the chunk.
+    const size_t from = sent == 0 ? pattern.size() - 1 : 0;
+    hash = Fnv1a(chunk.data() + from, n - std::min(n, from), hash);
     sent += n;
   }
+  if (write(sentHash, &hash, sizeof hash) != sizeof hash) _exit(4);
   _exit(0);
 }
 
@@ -211,10 +230,22 @@ struct RunFigures {
   double xCpuSeconds = -1;
   std::int64_t maxDelayMicros = 0;
   std::int64_t p99DelayMicros = 0;
+  std::int64_t medianDelayMicros = 0;
   int paints = 0;
   long long counter = 0;
   std::string threads;  // CPU seconds per thread during the run
+  std::string log;      // how the log compared, when one was written
 };
+
+std::uint64_t FileHash(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return Fnv1a(all.data(), all.size());
+}
+
+void Click(CQuilvaneDlg& dlg, int id) {
+  qobject_cast<QAbstractButton*>(dlg.GetDlgItem(id)->GetWidget())->click();
+}
 
 std::string ThreadCpuDelta(const std::vector<std::pair<std::string, double>>& before,
                            const std::vector<std::pair<std::string, double>>& after) {
@@ -228,7 +259,9 @@ std::string ThreadCpuDelta(const std::vector<std::pair<std::string, double>>& be
   return text;
 }
 
-RunFigures Run(CQuilvaneDlg& dlg, int master, bool hex, size_t bytes, double rate, int xPid) {
+// `logPath`: where the run's receive log goes; empty for none.
+RunFigures Run(CQuilvaneDlg& dlg, int master, bool hex, size_t bytes, double rate, int xPid,
+               const std::string& logPath) {
   auto widget = [&](int id) { return dlg.GetDlgItem(id)->GetWidget(); };
   qobject_cast<QCheckBox*>(widget(res::IDC_CHECK_HEXDISP))->setChecked(hex);
   auto* open = qobject_cast<QAbstractButton*>(widget(res::IDC_BTN_OPEN));
@@ -237,14 +270,23 @@ RunFigures Run(CQuilvaneDlg& dlg, int master, bool hex, size_t bytes, double rat
     std::fprintf(stderr, "the port did not open\n");
     std::exit(1);
   }
+  if (!logPath.empty()) {
+    dlg.m_strLogFileName = QString::fromStdString(logPath).toStdU16String();
+    Click(dlg, res::IDC_CHECK_LOG);
+    if (dlg.m_bLogging != 1) {
+      std::fprintf(stderr, "logging did not start on %s\n", logPath.c_str());
+      std::exit(1);
+    }
+  }
   auto* counter = qobject_cast<QLineEdit*>(widget(res::IDC_EDIT_RXCOUNT));
   auto* area = qobject_cast<platform::detail::MultiLineEdit*>(widget(res::IDC_EDIT_RECV));
   PaintDelayProbe probe(area);
   const QString last = QString::number(bytes);
 
   int go[2];
-  if (pipe(go) != 0) std::exit(1);
-  const pid_t device = StartDevice(master, bytes, rate, go[0]);
+  int sentHash[2];
+  if (pipe(go) != 0 || pipe(sentHash) != 0) std::exit(1);
+  const pid_t device = StartDevice(master, bytes, rate, go[0], sentHash[1]);
   RunFigures f;
   const auto threads0 = ThreadCpuSeconds();
   const double cpu0 = qvbench::ProcessCpuSeconds();
@@ -277,12 +319,22 @@ RunFigures Run(CQuilvaneDlg& dlg, int master, bool hex, size_t bytes, double rat
   loop.exec();
   f.maxDelayMicros = probe.DelayMicros(1);
   f.p99DelayMicros = probe.DelayMicros(0.99);
+  f.medianDelayMicros = probe.DelayMicros(0.5);
   f.paints = probe.Paints();
   f.counter = dlg.m_nRxCount;
   int status = 0;
   waitpid(device, &status, 0);
-  close(go[0]);
-  close(go[1]);
+  std::uint64_t sent = 0;
+  if (read(sentHash[0], &sent, sizeof sent) != sizeof sent) sent = 0;
+  for (const int fd : {go[0], go[1], sentHash[0], sentHash[1]}) close(fd);
+  if (!logPath.empty()) {
+    Click(dlg, res::IDC_CHECK_LOG);  // stops logging: the last sync
+    const bool same = sent != 0 && FileHash(logPath) == sent;
+    f.log = std::string(", log ") +
+            (same ? "identical to what was sent" : "DIFFERS from what was sent") + " (" +
+            std::to_string(dlg.m_logWriter.SyncCount()) + " syncs)";
+    std::filesystem::remove(logPath);
+  }
   open->click();  // close
   return f;
 }
@@ -307,11 +359,19 @@ int main(int argc, char** argv) {
   dlg.ShowWindow(platform::SW_SHOW);
   qvtest::WaitUntil([] { return false; }, 500);  // shown and painted
   const double rssStart = qvbench::ResidentMiB();
+  const bool logging =
+      std::getenv("QV_FLOOD_LOG") != nullptr && std::string(std::getenv("QV_FLOOD_LOG")) == "1";
+  const std::string logPath = logging ? std::filesystem::temp_directory_path().string() +
+                                            "/qv-flood-bench-" + std::to_string(getpid()) + ".log"
+                                      : std::string();
 
   std::printf("receive path on the display \"%s\" (QT_QPA_PLATFORM=%s), 60-byte lines + CR LF\n",
               std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "",
               std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "");
   std::printf("resident memory after start-up: %.1f MiB\n", rssStart);
+  std::printf("receive log: %s; Qt accessibility %s\n",
+              logging ? "on, empty header template" : "off",
+              QAccessible::isActive() ? "active" : "not active");
   const struct {
     const char* name;
     bool hex;
@@ -319,30 +379,43 @@ int main(int argc, char** argv) {
   } floods[] = {{"text flood", false, textBytes}, {"hex flood", true, hexBytes}};
   bool exact = true;
   for (const auto& run : floods) {
-    const RunFigures f = Run(dlg, device.Master(), run.hex, run.bytes, 0, xPid);
+    if (run.bytes == 0) continue;
+    const RunFigures f = Run(dlg, device.Master(), run.hex, run.bytes, 0, xPid, logPath);
     const double mib = static_cast<double>(run.bytes) / kMiB;
     std::printf(
         "%-10s %9zu bytes: %6.2f MB/s (%5.1f x line rate), %.3f CPU s/MiB, "
-        "counter %lld (%s), %d paints, rss %.1f MiB\n",
+        "counter %lld (%s), %d paints, rss %.1f MiB%s\n",
         run.name, run.bytes, static_cast<double>(run.bytes) / f.seconds / 1e6,
         static_cast<double>(run.bytes) / f.seconds / kLineRate, f.cpuSeconds / mib, f.counter,
         f.counter == static_cast<long long>(run.bytes) ? "exact" : "WRONG", f.paints,
-        qvbench::ResidentMiB());
+        qvbench::ResidentMiB(), f.log.c_str());
+    exact = exact && f.log.find("DIFFERS") == std::string::npos;
     exact = exact && f.counter == static_cast<long long>(run.bytes);
   }
   const size_t pacedBytes = static_cast<size_t>(pacedSeconds * kLineRate) / kLineBytes * kLineBytes;
-  const RunFigures f = Run(dlg, device.Master(), false, pacedBytes, kLineRate, xPid);
-  std::printf("line rate  %9zu bytes in %.1f s: program %.2f %% of one core", pacedBytes, f.seconds,
-              100.0 * f.cpuSeconds / f.seconds);
-  if (f.xCpuSeconds >= 0) std::printf(", X server %.2f %%", 100.0 * f.xCpuSeconds / f.seconds);
-  std::printf(
-      ", write-to-screen max %.1f ms (99 %% of paints within %.1f ms), %.0f paints/s, "
-      "counter %lld (%s)\n",
-      static_cast<double>(f.maxDelayMicros) / 1000.0,
-      static_cast<double>(f.p99DelayMicros) / 1000.0, f.paints / f.seconds, f.counter,
-      f.counter == static_cast<long long>(pacedBytes) ? "exact" : "WRONG");
-  std::printf("  CPU by thread at the line rate:%s\n", f.threads.c_str());
-  exact = exact && f.counter == static_cast<long long>(pacedBytes);
+  if (pacedBytes > 0) {
+    const RunFigures f = Run(dlg, device.Master(), false, pacedBytes, kLineRate, xPid, logPath);
+    std::printf("line rate  %9zu bytes in %.1f s: program %.2f %% of one core", pacedBytes,
+                f.seconds, 100.0 * f.cpuSeconds / f.seconds);
+    if (f.xCpuSeconds >= 0) std::printf(", X server %.2f %%", 100.0 * f.xCpuSeconds / f.seconds);
+    std::printf(
+        ", write-to-screen max %.1f ms (99 %% of paints within %.1f ms), %.0f paints/s, "
+        "counter %lld (%s)%s\n",
+        static_cast<double>(f.maxDelayMicros) / 1000.0,
+        static_cast<double>(f.p99DelayMicros) / 1000.0, f.paints / f.seconds, f.counter,
+        f.counter == static_cast<long long>(pacedBytes) ? "exact" : "WRONG", f.log.c_str());
+    std::printf("  CPU by thread at the line rate:%s\n", f.threads.c_str());
+    exact = exact && f.counter == static_cast<long long>(pacedBytes);
+    exact = exact && f.log.find("DIFFERS") == std::string::npos;
+    // Single lines on an otherwise idle port, one every 200 ms.
+    constexpr size_t kIdleLines = 25;
+    const RunFigures idle =
+        Run(dlg, device.Master(), false, kIdleLines * kLineBytes, kLineBytes * 5.0, xPid, logPath);
+    std::printf("idle port  %zu lines 200 ms apart: write-to-screen max %.1f ms, median %.1f ms\n",
+                kIdleLines, static_cast<double>(idle.maxDelayMicros) / 1000.0,
+                static_cast<double>(idle.medianDelayMicros) / 1000.0);
+    exact = exact && idle.counter == static_cast<long long>(kIdleLines * kLineBytes);
+  }
   std::printf("resident memory: %.1f MiB after start-up, %.1f MiB at the end\n", rssStart,
               qvbench::ResidentMiB());
   dlg.DestroyWindow();

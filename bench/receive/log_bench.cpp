@@ -2,15 +2,19 @@
 // the device, the serial engine, the main window's receive display (text)
 // and its log, written to a real file. Checks that the log holds exactly
 // what the device sent from its first line feed on, with a header after
-// every line feed, and prints the bytes per second the path sustains: with
-// no log, with the log's sync policy (a sync at a line feed when the last is
-// 100 ms old), and with a sync at every line feed.
+// every line feed, and prints the bytes per second the path sustains with
+// no log and with the log, the syncs, and the window thread's longest stall.
+// Then it runs itself again on a disk whose syncs take 50 ms (an LD_PRELOAD
+// that delays fsync and fdatasync).
 #include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +24,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/quilvane_dlg.h"
 #include "platform/com_ports.h"
@@ -28,8 +33,6 @@
 #include "tests/gui/gui_test_support.h"
 
 namespace {
-
-using SyncPolicy = receive::ReceiveLogWriter::SyncPolicy;
 
 constexpr double kFastestLineBytesPerSecond = 138240.0;
 constexpr char16_t kHeaderTemplate[] = u"[%C]";  // ExpectedLog writes the same
@@ -85,6 +88,30 @@ struct Run {
   double bytesPerSecond;
   long long syncs;
   bool identical;
+  double longestStallMs;  // the window thread's longest time away from its event loop
+};
+
+// Ticks every millisecond on the window thread and keeps the longest gap
+// between two ticks: how long the thread was busy elsewhere at a stretch.
+class StallProbe {
+ public:
+  StallProbe() {
+    m_timer.setTimerType(Qt::PreciseTimer);
+    m_timer.setInterval(1);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+      const auto now = std::chrono::steady_clock::now();
+      m_longest = std::max(m_longest, now - m_last);
+      m_last = now;
+    });
+    m_last = std::chrono::steady_clock::now();
+    m_timer.start();
+  }
+  double LongestMs() const { return std::chrono::duration<double, std::milli>(m_longest).count(); }
+
+ private:
+  QTimer m_timer;
+  std::chrono::steady_clock::time_point m_last;
+  std::chrono::steady_clock::duration m_longest{};
 };
 
 void Click(CQuilvaneDlg& dlg, int id) {
@@ -94,7 +121,7 @@ void Click(CQuilvaneDlg& dlg, int id) {
 // Sends the stream through the device with the log on `path` (or off) and
 // runs the window until it has counted every byte.
 Run MeasureOnce(const std::string& stream, const std::optional<std::string>& path,
-                SyncPolicy policy, const std::string& dir) {
+                const std::string& dir) {
   qvtest::PseudoTerminal device;
   qvtest::SetPortMap("COM1=" + device.SlavePath());
   CQuilvaneDlg dlg;
@@ -120,7 +147,6 @@ Run MeasureOnce(const std::string& stream, const std::optional<std::string>& pat
     Click(dlg, res::IDC_BTN_LOGSET);
     platform::SetModalDialogHook(nullptr);
     platform::SetFileDialogHook(nullptr);
-    dlg.m_logWriter.SetSyncPolicy(policy);
     Click(dlg, res::IDC_CHECK_LOG);
     if (dlg.m_bLogging != 1) {
       std::fprintf(stderr, "logging did not start on %s\n", path->c_str());
@@ -136,12 +162,18 @@ Run MeasureOnce(const std::string& stream, const std::optional<std::string>& pat
   check.start(5);
   const auto start = std::chrono::steady_clock::now();
   std::thread writer([&] { WriteAll(device.Master(), stream); });
-  loop.exec();
+  double longestStallMs = 0;
+  {
+    StallProbe stalls;
+    loop.exec();
+    longestStallMs = stalls.LongestMs();
+  }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   writer.join();
 
-  Run run{static_cast<double>(stream.size()) / seconds, dlg.m_logWriter.SyncCount(), true};
+  Run run{static_cast<double>(stream.size()) / seconds, dlg.m_logWriter.SyncCount(), true,
+          longestStallMs};
   if (path) {
     Click(dlg, res::IDC_CHECK_LOG);  // stops logging: the last sync
     run.syncs = dlg.m_logWriter.SyncCount();
@@ -153,10 +185,28 @@ Run MeasureOnce(const std::string& stream, const std::optional<std::string>& pat
   return run;
 }
 
+// Runs this benchmark again with every sync delayed; its exit status.
+int RunOnSlowDisk(char** argv) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+  env.push_back(std::string("LD_PRELOAD=") + QV_SLOW_SYNC_PRELOAD);
+  env.emplace_back("QV_SLOW_DISK_RUN=1");
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::fflush(stdout);
+  pid_t child = 0;
+  if (posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, envp.data()) != 0) return 1;
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const bool slowDisk = std::getenv("QV_SLOW_DISK_RUN") != nullptr;
   const size_t bytes = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 16u << 20;
   std::string dir = std::string(argc > 2 ? argv[2] : "/tmp") + "/qv-log-bench-XXXXXX";
   if (mkdtemp(dir.data()) == nullptr) {
@@ -167,27 +217,25 @@ int main(int argc, char** argv) {
   qvtest::MessageBoxRecorder boxes;  // the port list may have nothing to show
   CQuilvaneDlg::s_pfnListPorts = &qvtest::MappedPortsOnly;
   const std::string stream = MakeStream(bytes);
-  std::printf("receive path with the log, pty -> engine -> text display + log file in %s\n",
-              dir.c_str());
-  std::printf("%zu bytes per run in lines of 60 bytes\n", bytes);
+  if (slowDisk) {
+    std::printf("again on a disk whose syncs take 50 ms (LD_PRELOAD delays fsync, fdatasync)\n");
+  } else {
+    std::printf("receive path with the log, pty -> engine -> text display + log file in %s\n",
+                dir.c_str());
+    std::printf("%zu bytes per run in lines of 60 bytes\n", bytes);
+  }
 
-  struct Variant {
-    const char* name;
-    bool log;
-    SyncPolicy policy;
-  } const variants[] = {
-      {"no log", false, SyncPolicy::kAfterInterval},
-      {"log, sync at a line feed after 100 ms", true, SyncPolicy::kAfterInterval},
-      {"log, sync at every line feed", true, SyncPolicy::kEveryLineFeed},
-  };
   bool allIdentical = true;
-  for (const Variant& v : variants) {
+  for (const bool log : {false, true}) {
     const std::optional<std::string> path =
-        v.log ? std::optional<std::string>(dir + "/receive.log") : std::nullopt;
-    const Run run = MeasureOnce(stream, path, v.policy, dir);
-    std::printf("  %-40s %12.0f bytes/s (%6.1f x 138240 bytes/s)", v.name, run.bytesPerSecond,
-                run.bytesPerSecond / kFastestLineBytesPerSecond);
-    if (v.log) {
+        log ? std::optional<std::string>(dir + "/receive.log") : std::nullopt;
+    const Run run = MeasureOnce(stream, path, dir);
+    std::printf(
+        "  %-8s %12.0f bytes/s (%6.1f x 138240 bytes/s), window thread's longest stall "
+        "%.1f ms",
+        log ? "log" : "no log", run.bytesPerSecond, run.bytesPerSecond / kFastestLineBytesPerSecond,
+        run.longestStallMs);
+    if (log) {
       std::printf(", %lld syncs, log %s", run.syncs,
                   run.identical ? "identical to what was sent" : "DIFFERS from what was sent");
     }
@@ -198,5 +246,6 @@ int main(int argc, char** argv) {
   if (!boxes.Texts().empty()) {
     std::fprintf(stderr, "message box: %s\n", qvtest::ToUtf8(boxes.Texts().front()).c_str());
   }
-  return allIdentical ? 0 : 1;
+  if (!allIdentical) return 1;
+  return slowDisk ? 0 : RunOnSlowDisk(argv);
 }

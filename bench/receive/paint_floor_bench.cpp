@@ -31,6 +31,7 @@
 #include "platform/gui/multi_line_edit.h"
 #include "res/resource_ids.h"
 #include "tests/gui/gui_test_support.h"
+#include "tests/gui/paint_counter.h"
 
 namespace {
 
@@ -80,19 +81,6 @@ class FloorView : public QWidget {
   bool m_bDrawText;
   std::deque<QString> m_lines;
   platform::GlyphRowPainter m_glyphs;
-};
-
-// Counts the paints of a widget.
-class PaintCounter : public QObject {
- public:
-  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-  int paints = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
-    return false;
-  }
 };
 
 struct Figures {
@@ -161,7 +149,7 @@ int main(int argc, char** argv) {
   }
 
   auto* recv = static_cast<platform::CEdit*>(dlg.GetDlgItem(res::IDC_EDIT_RECV));
-  PaintCounter areaPaints(area->viewport());
+  qvtest::PaintCounter areaPaints(area->viewport());
   const Figures f = RunAtLineRate(seconds, [&](long long from, long long to) {
     // A batch a frame, as at the line rate with the reader's gathering.
     platform::CString batch;

@@ -1,23 +1,26 @@
 #include "platform/gui/multi_line_edit.h"
 
-#include <QAccessible>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
+#include "platform/gui/assistive_tools.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/frame_clock.h"
+#include "platform/gui/multi_line_edit_accessible.h"
 
 namespace platform::detail {
 
-bool (*MultiLineEdit::s_assistiveToolListens)() = &QAccessible::isActive;
+bool (*MultiLineEdit::s_assistiveToolListens)() = &AssistiveToolEnabled;
 
 MultiLineEdit::MultiLineEdit(QWidget* parent, bool wantReturn)
     : QPlainTextEdit(parent), m_bWantReturn(wantReturn) {
+  MultiLineEditAccessible::Install();
   m_document.setSingleShot(true);
   m_document.setInterval(kDocumentMs);
   connect(&m_document, &QTimer::timeout, this, [this] { FlushPending(); });
@@ -38,6 +41,7 @@ void MultiLineEdit::AppendAtEnd(const QString& text) {
     m_text += text;
     m_count.Append(text);
   }
+  m_nLinesSinceFrame += static_cast<int>(text.count(u'\n'));
   ScheduleFlush();
 }
 
@@ -171,12 +175,19 @@ qreal MultiLineEdit::LineWidth() const {
   return viewport()->width() - 2 * document()->documentMargin();
 }
 
+// While more lines come between two frames than the edit shows, every frame
+// replaces all it shows: those frames come at the slower whole-view pace.
 void MultiLineEdit::ScheduleFlush() {
-  FrameClock::Request(this, [this] { OnFrame(); });
+  const int shownLines = viewport()->height() / std::max(1, fontMetrics().lineSpacing());
+  const FrameClock::Pace pace =
+      m_nLinesSinceFrame > shownLines ? FrameClock::Pace::kWholeView : FrameClock::Pace::kNext;
+  FrameClock::Request(
+      this, [this] { OnFrame(); }, pace);
   if (!m_document.isActive()) m_document.start();
 }
 
 void MultiLineEdit::OnFrame() {
+  m_nLinesSinceFrame = 0;
   if (DrawsWaitingText()) {
     viewport()->update();
   } else {
@@ -185,8 +196,11 @@ void MultiLineEdit::OnFrame() {
 }
 
 // Only the plain case: the caret at the end with nothing selected or being
-// composed, lines wrapped at the edit's width, and no assistive tool that
-// reads the document as it changes.
+// composed, lines wrapped at the edit's width, and no assistive tool in use
+// that follows the document as it changes. Accessibility that is merely
+// active (an AT-SPI bus with no one using it) does not count: what reads the
+// edit through its accessible interface finds the document brought up to
+// date first.
 bool MultiLineEdit::DrawsWaitingText() {
   if (m_pending.isEmpty() && !m_bReplaceAll) return false;
   if (lineWrapMode() != WidgetWidth || s_assistiveToolListens()) return false;

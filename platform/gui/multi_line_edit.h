@@ -3,10 +3,11 @@
 // text appended at a high rate: the text and the wrapped line count that the
 // window code reads include an append at once, and the screen shows it at
 // the next frame. In the plain case (caret at the end, nothing selected or
-// being composed, no assistive tool listening) frames draw the end of the
-// text themselves from that count's line starts (GlyphRowPainter), and the
-// document takes the text every kDocumentMs, or at once when the user or the
-// program looks at it; otherwise the document takes it at the frame.
+// being composed, no assistive tool in use) frames draw the end of the text
+// themselves from that count's line starts (GlyphRowPainter), and the
+// document takes the text every kDocumentMs, or at once when the user, the
+// program or an assistive tool (MultiLineEditAccessible) looks at it;
+// otherwise the document takes it at the frame.
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <vector>
@@ -49,8 +50,8 @@ class MultiLineEdit : public QPlainTextEdit {
   // Whether frames draw the end of waiting text without the document.
   bool DrawsWaitingText();
 
-  // Whether an assistive tool reads the application's accessibility tree
-  // (then the document follows every frame).
+  // Whether an assistive tool is in use (then the document follows every
+  // frame); AssistiveToolEnabled unless a test says otherwise.
   static bool (*s_assistiveToolListens)();
 
   static constexpr int kDocumentMs = 250;  // the document's turn while text streams in
@@ -81,6 +82,7 @@ class MultiLineEdit : public QPlainTextEdit {
   platform::WrappedLineCount m_count;
   QString m_text;              // document + pending, what m_count counted
   bool m_bCountValid = false;  // m_count and m_text match document + pending
+  int m_nLinesSinceFrame = 0;  // line breaks appended since the last frame
   platform::GlyphRowPainter m_glyphs;
   bool m_bOwnChange = false;  // the document changes by our hand
 };

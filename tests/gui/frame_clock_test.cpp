@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 
 #include "platform/gui/single_line_edit.h"
 #include "tests/gui/gui_test_support.h"
@@ -34,6 +36,41 @@ TEST(FrameClockTest, RunsEachRequestOnceAtTheNextTick) {
   EXPECT_TRUE(ran.empty());
   ASSERT_TRUE(qvtest::WaitUntil([] { return !FrameClock::Pending(); }, 1000));
   EXPECT_EQ(ran, (std::vector<std::string>{"first", "second"}));
+}
+
+// After a quiet time a request is served before anything that waits a frame;
+// then ticks keep the frame time apart, and the whole-view frame time while a
+// request asks for whole-view frames.
+TEST(FrameClockTest, RunsAtOnceAfterAQuietTimeAndThenKeepsThePace) {
+  qvtest::App();
+  struct Case {
+    const char* name;
+    FrameClock::Pace pace;
+    int gapMs;
+  } const cases[] = {
+      {"next frame", FrameClock::Pace::kNext, FrameClock::kFrameMs},
+      {"whole view", FrameClock::Pace::kWholeView, FrameClock::kWholeViewFrameMs},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTest::qWait(2 * FrameClock::kWholeViewFrameMs);  // quiet
+    QObject receiver;
+    std::vector<std::string> order;
+    QElapsedTimer sinceTick;
+    qint64 gap = -1;
+    FrameClock::Request(&receiver, [&] {
+      order.push_back("tick");
+      sinceTick.start();
+      // The next request, made at the tick, waits for the pace.
+      FrameClock::Request(
+          &receiver, [&] { gap = sinceTick.elapsed(); }, c.pace);
+    });
+    QTimer::singleShot(FrameClock::kFrameMs, Qt::PreciseTimer,
+                       [&] { order.push_back("a frame later"); });
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return order.size() == 2 && gap >= 0; }, 1000));
+    EXPECT_EQ(order, (std::vector<std::string>{"tick", "a frame later"}));
+    EXPECT_GE(gap, c.gapMs - 1);  // timers count whole milliseconds
+  }
 }
 
 TEST(SingleLineEditTest, ShowsAtTheTickWhileTheWindowIsBusyAndAtOnceOtherwise) {

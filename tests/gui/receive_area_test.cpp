@@ -18,6 +18,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QWheelEvent>
+#include <functional>
 #include <memory>
 
 #include "app/quilvane_dlg.h"
@@ -412,6 +413,56 @@ TEST_F(ReceiveAreaTest, ReceivedTextCanBeSelectedCopiedAndTypedInto) {
   ASSERT_TRUE(qvtest::WaitUntil([&] { return dlg->m_nRxCount == 19; }));
   EXPECT_EQ(Received(), u"hello device\r\ntyped more");
   EXPECT_TRUE(Area()->textCursor().atEnd());
+}
+
+// While frames draw the text themselves (accessibility may be active, no
+// assistive tool is in use), whatever an assistive tool reads through the
+// area's accessible interface right after a batch includes that batch.
+TEST_F(ReceiveAreaTest, AssistiveToolReadsTheAreaWholeRightAfterABatch) {
+  const auto listening = detail::MultiLineEdit::s_assistiveToolListens;
+  detail::MultiLineEdit::s_assistiveToolListens = [] { return false; };
+  auto* edit = qobject_cast<detail::MultiLineEdit*>(Area());
+  QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(Area());
+  ASSERT_NE(a11y, nullptr);
+  QAccessibleTextInterface* text = a11y->textInterface();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(a11y->role(), QAccessible::EditableText);
+  EXPECT_TRUE(a11y->state().multiLine);
+
+  struct Read {
+    const char* name;
+    std::function<QString()> read;
+    std::function<QString(const QString& shown)> expected;
+  } const reads[] = {
+      {"text", [&] { return text->text(0, text->characterCount()); },
+       [](const QString& shown) { return shown; }},
+      {"value", [&] { return a11y->text(QAccessible::Value); },
+       [](const QString& shown) { return shown; }},
+      {"character count", [&] { return QString::number(text->characterCount()); },
+       [](const QString& shown) { return QString::number(shown.size()); }},
+      {"caret", [&] { return QString::number(text->cursorPosition()); },
+       [](const QString& shown) { return QString::number(shown.size()); }},
+      {"selections", [&] { return QString::number(text->selectionCount()); },
+       [](const QString&) { return QString("0"); }},
+      {"line at the caret",
+       [&] {
+         int start = 0, end = 0;
+         return text->textAtOffset(text->characterCount() - 1, QAccessible::LineBoundary, &start,
+                                   &end);
+       },
+       [](const QString& shown) { return shown.section(u'\n', -1); }},
+  };
+  QString shown;  // what the area holds, kept here: reading the area would flush it
+  int n = 0;
+  for (const Read& r : reads) {
+    SCOPED_TRACE(r.name);
+    const std::string number = std::to_string(++n);
+    Batch("\r\nbatch " + number + " \xC4\xE3");  // 你 in GBK
+    shown += QString::fromStdString("\nbatch " + number + " ") + QChar(0x4F60);
+    ASSERT_TRUE(edit->DrawsWaitingText()) << "the batch waits for the frame";
+    EXPECT_EQ(r.read(), r.expected(shown));
+  }
+  detail::MultiLineEdit::s_assistiveToolListens = listening;
 }
 
 }  // namespace

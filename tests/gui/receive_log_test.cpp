@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
 #include <cstdlib>
@@ -15,12 +16,16 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "app/quilvane_dlg.h"
+#include "platform/gui/multi_line_edit.h"
 #include "platform/profile.h"
 #include "res/resource_ids.h"
 #include "res/resource_ids_pages.h"
 #include "tests/gui/gui_test_support.h"
+#include "tests/gui/paint_counter.h"
+#include "tests/testkit/file_calls_recorder.h"
 
 using namespace platform;
 using namespace res;
@@ -156,6 +161,14 @@ class ReceiveLogTest : public ::testing::Test {
       return Text(IDC_EDIT_RXCOUNT) == FormatDecimal(expected);
     })) << "counter shows "
         << qvtest::ToUtf8(Text(IDC_EDIT_RXCOUNT));
+  }
+
+  // From the next start of logging the log file's writes and syncs go to a
+  // recorder instead of the system.
+  std::shared_ptr<qvtest::FileCallsRecorder> RecordFileCalls() {
+    auto calls = std::make_shared<qvtest::FileCallsRecorder>();
+    dlg->m_logFile.SetCalls(calls);
+    return calls;
   }
 
   qvtest::PseudoTerminal device;
@@ -484,6 +497,131 @@ TEST_F(ReceiveLogTest, FailedWriteStopsLoggingAndTellsOnceOutsideTheLock) {
   EXPECT_EQ(texts.size(), 1u);
   EXPECT_EQ(Text(IDC_EDIT_RECV), u"\r\na\r\nb\r\nc\r\nd\r\n");
   SetMessageBoxHook(nullptr);
+}
+
+TEST_F(ReceiveLogTest, EachBatchReachesTheFileInOneWrite) {
+  ConfigureLog(PathOf("batches.log"), "#");
+  Open();
+  const auto calls = RecordFileCalls();
+  StartLogging();
+  Send("skipped\nfirst\r\nsecond\r\nthird\r\n");
+  Send("fourth\r\nfif");
+  StopLogging();
+  EXPECT_EQ(calls->Writes(),
+            (std::vector<std::string>{"\n#first\r\n#second\r\n#third\r\n#", "fourth\r\n#fif"}));
+}
+
+TEST_F(ReceiveLogTest, SyncThatDoesNotReturnStopsNeitherTheWindowNorTheReader) {
+  dlg->ShowWindow(SW_SHOW);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg->GetWidget()));
+  ConfigureLog(PathOf("slow.log"), "");
+  Open();
+  const auto calls = RecordFileCalls();
+  calls->HoldSyncs(true);
+  StartLogging();
+  Send("\nline 1\r\n");
+  ASSERT_TRUE(calls->WaitFor([&] { return calls->syncsBegun == 1; }));
+  auto* area = qobject_cast<detail::MultiLineEdit*>(dlg->GetDlgItem(IDC_EDIT_RECV)->GetWidget());
+  qvtest::PaintCounter paints(area->viewport());
+  std::string expected = "\nline 1\r\n";
+  for (int i = 2; i <= 5; ++i) {
+    const std::string line = "line " + std::to_string(i);
+    Send(line + "\r\n");  // the reader delivers, the window counts
+    expected += line + "\r\n";
+    const int paintsBefore = paints.paints;
+    EXPECT_TRUE(qvtest::WaitUntil([&] {
+      const auto shown = area->ShownLines();
+      return paints.paints > paintsBefore && shown.size() >= 2 &&
+             shown[shown.size() - 2].text.toStdString() == line;
+    })) << "the area shows "
+        << line;
+  }
+  EXPECT_EQ(calls->Content(), expected) << "every batch reached the file at once";
+  {
+    std::lock_guard<std::mutex> lock(calls->mutex);
+    EXPECT_EQ(calls->syncsBegun, 1);
+    EXPECT_EQ(calls->syncsEnded, 0);
+    EXPECT_NE(calls->syncThreads.at(0), std::this_thread::get_id());
+  }
+  calls->HoldSyncs(false);
+  StopLogging();
+  EXPECT_TRUE(boxes.Texts().empty());
+}
+
+TEST_F(ReceiveLogTest, FailedWriteOrSyncStopsLoggingAndTellsOnce) {
+  struct Case {
+    const char* name;
+    int writesLeft;
+    int syncsLeft;
+  } const cases[] = {
+      {"failed write", 0, -1},
+      {"failed sync", -1, 0},
+  };
+  ConfigureLog(PathOf("failing.log"), "");
+  Open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    boxes.Clear();
+    const auto calls = RecordFileCalls();
+    calls->writesLeft = c.writesLeft;
+    calls->syncsLeft = c.syncsLeft;
+    StartLogging();
+    Send("\na\r\n");
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return !boxes.Texts().empty(); }));
+    EXPECT_EQ(dlg->m_bLogging, 0);
+    EXPECT_FALSE(LogChecked());
+    EXPECT_EQ(qvtest::ToUtf8(Text(IDC_EDIT_HINT)), "取消了日志记录.");
+    Send("b\r\nc\r\n");
+    QTest::qWait(300);  // longer than the sync interval
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_EQ(qvtest::ToUtf8(boxes.Texts()[0]), "写日志文件失败，已停止记录");
+  }
+}
+
+// A disk that never answers holds the window at most two seconds whichever
+// way logging ends; the log is then not known to be on the disk, and where
+// the window stays, the user is told.
+TEST_F(ReceiveLogTest, StoppingWaitsForTheLastSyncAtMostTwoSeconds) {
+  struct Case {
+    const char* name;
+    std::function<void()> stop;
+    bool told;
+  } const cases[] = {
+      {"unchecking the log", [&] { Click(IDC_CHECK_LOG); }, true},
+      {"closing the port", [&] { Click(IDC_BTN_OPEN); }, true},
+      {"destroying the window", [&] { DestroyWindow(); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!dlg) CreateWindow();
+    boxes.Clear();
+    ConfigureLog(PathOf("stuck.log"), "");
+    if (dlg->m_bPortOpen == 0) Open();
+    const auto calls = RecordFileCalls();
+    calls->HoldSyncs(true);
+    StartLogging();
+    Send("\na\r\n");
+    ASSERT_TRUE(calls->WaitFor([&] { return calls->syncsBegun == 1; }));
+    QElapsedTimer stopping;
+    stopping.start();
+    c.stop();
+    const qint64 waitedMs = stopping.elapsed();
+    EXPECT_GE(waitedMs, 2000) << "it waited for the sync";
+    EXPECT_LT(waitedMs, 10000) << "and then gave up";
+    if (dlg) {
+      EXPECT_EQ(dlg->m_bLogging, 0);
+      EXPECT_FALSE(LogChecked());
+      QTest::qWait(50);  // the message comes after the handler
+    }
+    std::vector<std::string> expected;
+    if (c.told) expected.push_back("写日志文件失败，已停止记录");
+    std::vector<std::string> shown;
+    for (const CString& text : boxes.Texts()) shown.push_back(qvtest::ToUtf8(text));
+    EXPECT_EQ(shown, expected);
+    // The disk answers at last: the sync thread ends on its own.
+    calls->HoldSyncs(false);
+    ASSERT_TRUE(calls->WaitFor([&] { return calls->syncsEnded == 1; }));
+  }
 }
 
 }  // namespace

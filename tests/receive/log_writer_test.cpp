@@ -2,58 +2,56 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "tests/testkit/file_calls_recorder.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using receive::ReceiveLogWriter;
-using SyncPolicy = ReceiveLogWriter::SyncPolicy;
 
 constexpr send::ClockValues kMarch5th2017{2017, 3, 5, 9, 4, 7};
-
-// Keeps what reaches "the file": each write as one piece, and each sync as
-// an empty piece. Writes or syncs fail once their count is used up.
-class RecordingFile : public platform::CFile {
- public:
-  bool Write(std::string_view bytes) override {
-    if (writesLeft == 0) return false;
-    --writesLeft;
-    pieces.emplace_back(bytes);
-    content.append(bytes);
-    return true;
-  }
-  bool Sync() override {
-    if (syncsLeft == 0) return false;
-    --syncsLeft;
-    pieces.emplace_back();
-    ++syncs;
-    return true;
-  }
-
-  int writesLeft = -1;  // -1: no limit
-  int syncsLeft = -1;
-  std::vector<std::string> pieces;
-  std::string content;
-  int syncs = 0;
-};
 
 class LogWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     receive::g_bLogWaitNewline = 1;
-    writer.Begin();
+    file.SetCalls(calls);
+    ASSERT_TRUE(file.OpenForWriting("/dev/null"));
+    Begin();
+  }
+  void TearDown() override {
+    calls->HoldSyncs(false);
+    writer.Finish();
+  }
+  void Begin(std::chrono::milliseconds syncInterval = 0ms) {
+    writer.Begin([this] { ++syncFailures; }, syncInterval);
   }
   bool Write(std::string_view bytes, std::string_view header = "") {
     return writer.WriteBatch(bytes, header, kMarch5th2017, lineSeq);
   }
+  // Waits (at most 10 s) until the sync thread has told of `n` failures.
+  bool WaitForSyncFailures(int n) {
+    for (int i = 0; i < 1000 && syncFailures < n; ++i) std::this_thread::sleep_for(10ms);
+    return syncFailures == n;
+  }
+  std::string Content() { return calls->Content(); }
 
-  ReceiveLogWriter::Clock::time_point now{};
-  RecordingFile file;
-  ReceiveLogWriter writer{file, [this] { return now; }};
+  std::shared_ptr<qvtest::FileCallsRecorder> calls = std::make_shared<qvtest::FileCallsRecorder>();
+  platform::CFile file;
+  ReceiveLogWriter writer{file};
   int lineSeq = 0;
+  std::atomic<int> syncFailures{0};
 };
 
 struct ContentCase {
@@ -75,7 +73,8 @@ TEST_P(LogContentTest, FileHoldsTheBytesFromTheFirstLineFeedWithHeaders) {
   const ContentCase& c = GetParam();
   lineSeq = c.lineSeqBefore;
   for (const std::string& batch : c.batches) ASSERT_TRUE(Write(batch, c.header));
-  EXPECT_EQ(file.content, c.expected);
+  EXPECT_TRUE(writer.Finish());
+  EXPECT_EQ(Content(), c.expected);
   EXPECT_EQ(lineSeq, c.lineSeqAfter);
 }
 
@@ -124,71 +123,138 @@ INSTANTIATE_TEST_SUITE_P(
         ContentCase{
             "HeaderWithoutLineNumberKeepsItStill", "%h:%m ", 5, {"\n\n"}, "\n09:04 \n09:04 ", 5}));
 
-TEST_F(LogWriterTest, HandsEveryLineAndTheBatchEndToTheFile) {
-  ASSERT_TRUE(Write("skipped\nab\ncd", "H"));
-  ASSERT_TRUE(Write("ef"));
-  EXPECT_EQ(file.pieces, (std::vector<std::string>{"\nH", "ab\nH", "cd", "ef"}));
-}
-
-TEST_F(LogWriterTest, SyncsAtALineFeedOnlyAfterTheInterval) {
-  struct Step {
-    std::chrono::milliseconds at;
-    std::string batch;
-    int syncsAfter;
-  } const steps[] = {
-      {0ms, "\na\n", 0},      // the interval starts when logging starts
-      {99ms, "b\n", 0},       //
-      {100ms, "c\nd\n", 1},   // one sync for both line feeds of the batch
-      {150ms, "no line", 1},  // no line feed, no sync
-      {199ms, "e\n", 1},      //
-      {200ms, "f\n", 2},      //
-      {5000ms, "g", 2},       // a long pause alone brings no sync
+TEST_F(LogWriterTest, HandsEachBatchToTheFileInOneWrite) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> batches;
+    std::vector<std::string> writes;
+  } const cases[] = {
+      {"lines and a part line", {"skipped\nab\ncd", "ef"}, {"\nHab\nHcd", "ef"}},
+      {"many lines", {"\n1\n2\n3\n4\n5\n"}, {"\nH1\nH2\nH3\nH4\nH5\nH"}},
+      {"nothing before the first line feed", {"abc", "de\nf"}, {"\nHf"}},
+      {"a line feed alone", {"x\n", "\n"}, {"\nH", "\nH"}},
   };
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.batch);
-    now = ReceiveLogWriter::Clock::time_point(step.at);
-    ASSERT_TRUE(Write(step.batch));
-    EXPECT_EQ(file.syncs, step.syncsAfter);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    receive::g_bLogWaitNewline = 1;
+    Begin();
+    {
+      std::lock_guard<std::mutex> lock(calls->mutex);
+      calls->pieces.clear();
+    }
+    for (const std::string& batch : c.batches) ASSERT_TRUE(Write(batch, "H"));
+    EXPECT_EQ(calls->Writes(), c.writes);
   }
-  EXPECT_TRUE(writer.Finish());
-  EXPECT_EQ(file.syncs, 3) << "stopping syncs";
-  EXPECT_EQ(writer.SyncCount(), 3);
 }
 
-TEST_F(LogWriterTest, EveryLineFeedPolicySyncsAfterEachLine) {
-  writer.SetSyncPolicy(SyncPolicy::kEveryLineFeed);
-  ASSERT_TRUE(Write("\na\nb\nc", "H"));
-  EXPECT_EQ(file.pieces, (std::vector<std::string>{"\nH", "", "a\nH", "", "b\nH", "", "c"}));
+TEST_F(LogWriterTest, SyncsOnItsOwnThreadWhileBatchesGoOn) {
+  calls->HoldSyncs(true);
+  ASSERT_TRUE(Write("\na\n"));
+  ASSERT_TRUE(calls->WaitFor([&] { return calls->syncsBegun == 1; }));
+  // The sync does not return; the writes do, and reach the file at once.
+  for (const char* batch : {"b\n", "c\n", "d"}) {
+    ASSERT_TRUE(Write(batch));
+    EXPECT_EQ(Content().substr(Content().size() - std::strlen(batch)), batch);
+  }
+  {
+    std::lock_guard<std::mutex> lock(calls->mutex);
+    ASSERT_EQ(calls->syncThreads.size(), 1u);
+    EXPECT_NE(calls->syncThreads[0], std::this_thread::get_id());
+    EXPECT_EQ(calls->syncsEnded, 0);
+  }
+  calls->HoldSyncs(false);
+  EXPECT_TRUE(writer.Finish());
+  EXPECT_EQ(Content(), "\na\nb\nc\nd");
+}
+
+TEST_F(LogWriterTest, SyncsNoCloserThanTheIntervalAndWhenLoggingStops) {
+  constexpr auto kInterval = 30ms;
+  const auto begun = std::chrono::steady_clock::now();
+  Begin(kInterval);
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_TRUE(Write("\nline\n"));
+    std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_TRUE(writer.Finish());
+  std::lock_guard<std::mutex> lock(calls->mutex);
+  const auto& starts = calls->syncStarts;
+  ASSERT_FALSE(starts.empty());
+  EXPECT_EQ(writer.SyncCount(), static_cast<long long>(starts.size()));
+  EXPECT_GE(starts.front() - begun, kInterval) << "the interval starts when logging starts";
+  // The last sync is the stop's, which does not wait for the interval.
+  for (size_t i = 1; i + 1 < starts.size(); ++i) {
+    EXPECT_GE(starts[i] - starts[i - 1], kInterval) << "sync " << i;
+  }
+  EXPECT_TRUE(calls->pieces.back().empty()) << "the stop's sync comes after the last write";
+}
+
+TEST_F(LogWriterTest, StopSyncsWhatWasWrittenLast) {
+  Begin(1h);  // no sync comes before the stop
+  ASSERT_TRUE(Write("skip\nlast"));
+  ASSERT_TRUE(writer.Finish());
+  std::lock_guard<std::mutex> lock(calls->mutex);
+  EXPECT_EQ(calls->pieces, (std::vector<std::string>{"\nlast", ""}));
 }
 
 TEST_F(LogWriterTest, FailedWriteDropsTheRestUntilBegin) {
-  file.writesLeft = 1;
+  calls->writesLeft = 0;
   EXPECT_FALSE(Write("\na\nb\n"));
-  EXPECT_EQ(file.content, "\n");
   EXPECT_TRUE(writer.Failed());
-  file.writesLeft = -1;
+  calls->writesLeft = -1;
   EXPECT_FALSE(Write("c\n")) << "later batches are dropped";
   EXPECT_FALSE(writer.Finish());
-  EXPECT_EQ(file.content, "\n");
-  EXPECT_EQ(file.syncs, 0);
+  EXPECT_EQ(Content(), "");
+  EXPECT_EQ(calls->syncsBegun, 0);
 
-  writer.Begin();
+  Begin();
   EXPECT_FALSE(writer.Failed());
   EXPECT_TRUE(Write("d\n"));
-  EXPECT_EQ(file.content, "\nd\n");
+  EXPECT_TRUE(writer.Finish());
+  EXPECT_EQ(Content(), "d\n");
 }
 
-TEST_F(LogWriterTest, FailedSyncFails) {
-  file.syncsLeft = 0;
-  writer.SetSyncPolicy(SyncPolicy::kEveryLineFeed);
-  EXPECT_FALSE(Write("\na\nb\n"));
-  EXPECT_EQ(file.content, "\n") << "nothing written after the failed sync";
+TEST_F(LogWriterTest, FailedSyncIsToldOnceAndDropsLaterBatches) {
+  calls->syncsLeft = 0;
+  ASSERT_TRUE(Write("\na\n")) << "the write itself succeeds";
+  ASSERT_TRUE(calls->WaitFor([&] { return calls->syncsEnded == 1; }));
+  ASSERT_TRUE(WaitForSyncFailures(1));
   EXPECT_TRUE(writer.Failed());
+  EXPECT_FALSE(Write("b\n"));
+  EXPECT_FALSE(Write("c\n"));
+  EXPECT_FALSE(writer.Finish());
+  EXPECT_EQ(Content(), "\na\n") << "nothing written after the failed sync";
+  EXPECT_EQ(syncFailures, 1);
+  EXPECT_EQ(calls->syncsBegun, 1) << "no sync after the failed one";
 }
 
 TEST_F(LogWriterTest, FailedSyncAtTheStopIsReported) {
+  Begin(1h);
   ASSERT_TRUE(Write("\na"));
-  file.syncsLeft = 0;
+  calls->syncsLeft = 0;
+  EXPECT_FALSE(writer.Finish());
+}
+
+TEST_F(LogWriterTest, StopGivesUpOnADiskThatDoesNotAnswer) {
+  calls->HoldSyncs(true);
+  calls->syncsLeft = 0;  // and fails when it answers at last
+  ASSERT_TRUE(Write("\na\n"));
+  ASSERT_TRUE(calls->WaitFor([&] { return calls->syncsBegun == 1; }));
+  const auto stop = std::chrono::steady_clock::now();
+  EXPECT_FALSE(writer.Finish(50ms));
+  EXPECT_GE(std::chrono::steady_clock::now() - stop, 50ms) << "it waited for the sync first";
+  // The sync thread goes on alone; its late failure reaches no one.
+  calls->HoldSyncs(false);
+  ASSERT_TRUE(calls->WaitFor([&] { return calls->syncsEnded == 1; }));
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(syncFailures, 0);
+  EXPECT_EQ(calls->syncsBegun, 1);
+}
+
+TEST_F(LogWriterTest, FileThatIsNotOpenFailsAtTheStart) {
+  file.Close();
+  Begin();
+  EXPECT_TRUE(writer.Failed());
+  EXPECT_FALSE(Write("\na\n"));
   EXPECT_FALSE(writer.Finish());
 }
 
