@@ -149,7 +149,7 @@ QUILVANE_PORTS="COM1=$device" QT_QPA_PLATFORM=xcb quilvane &
 app=$!
 sleep 4
 kill -0 "$app"
-xwd -root -silent | xwdtopnm 2>/dev/null | pnmcrop -black 2>/dev/null | pnmtopng >/root/quilvane-screen.png
+save_display_picture /root/quilvane-screen.png
 kill -TERM "$app"
 wait "$app"
 echo "quilvane ended with status $?"
