@@ -1,10 +1,8 @@
 // The program itself with --version and --help, started as a user starts it
 // from a terminal but with no display at all: it must answer and exit 0
 // without touching Qt's display, a window or its settings file.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +13,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/testkit/spawn_with_output.h"
 
 namespace {
 
@@ -49,17 +49,9 @@ class ProgramOptionsTest : public testing::Test {
     char* envp[] = {settings.data(), home.data(), path, nullptr};
     std::filesystem::create_directory(dir / "settings");
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    const int failed = posix_spawn(&pid, QV_PROGRAM_PATH, &actions, nullptr, argv.data(), envp);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = qvtest::SpawnWithOutput(argv.data(), envp, outPath, errPath);
     ProgramRun run;
-    if (failed != 0) {
+    if (pid == -1) {
       ADD_FAILURE() << "cannot start " << QV_PROGRAM_PATH;
       return run;
     }
