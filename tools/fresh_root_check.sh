@@ -68,6 +68,8 @@ else
   tar -C "$chroot_dir" -xf "$base"
 fi
 
+# The root of a file system, which everyone may enter (mktemp made it private).
+chmod 755 "$chroot_dir"
 cp /etc/resolv.conf "$chroot_dir/etc/resolv.conf"
 mount -t proc proc "$chroot_dir/proc" && mounted+=("$chroot_dir/proc")
 # Pseudo-terminals of its own for the device simulator.
@@ -117,10 +119,14 @@ if [ -z "$deb" ] || [ ! -f "$deb" ]; then
 fi
 cp "$deb" "$chroot_dir/root/"
 deb_name="$(basename "$deb")"
+# A desktop user, not root, runs the program, as on a real machine; what it
+# keeps in its home is the user's, which a package removal leaves alone.
+in_root useradd --create-home --groups dialout tester
 find "$chroot_dir" -xdev \( -path "$chroot_dir/proc" -o -path "$chroot_dir/dev" -o \
   -path "$chroot_dir/var/cache" -o -path "$chroot_dir/var/lib" -o -path "$chroot_dir/var/log" -o \
-  -path "$chroot_dir/tmp" -o -path "$chroot_dir/root" \) -prune -o -print |
+  -path "$chroot_dir/tmp" -o -path "$chroot_dir/root" -o -path "$chroot_dir/home" \) -prune -o -print |
   sed "s|^$chroot_dir||" | sort >"$out/files-before.txt"
+in_root dpkg-query -W -f='${Package}\n' | sort >"$out/packages-before.txt"
 start=$(date +%s)
 echo "fresh root: apt-get install ./$deb_name (log: $out/package.log)"
 in_root bash -c "apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq /root/$deb_name" \
@@ -136,10 +142,13 @@ in_root quilvane --version | tee -a "$out/package.log"
 # does it without a display; Xvfb and the picture tools come from Debian too.
 in_root bash -c 'DEBIAN_FRONTEND=noninteractive apt-get install -y -qq xvfb x11-apps netpbm' \
   >>"$out/package.log" 2>&1
-cp "$root/tools/virtual_display.sh" "$chroot_dir/root/"
-in_root bash -s >>"$out/package.log" 2>&1 <<'EOF'
+cp "$root/tools/virtual_display.sh" "$chroot_dir/home/tester/"
+# A network namespace of its own: X clients reach the display by an abstract
+# socket, which would otherwise be shared with this machine's X servers.
+nice unshare --net chroot --userspec=tester:tester "$chroot_dir" /usr/bin/env -i HOME=/home/tester TERM=dumb \
+  LANG=C.UTF-8 PATH=/usr/bin:/bin bash -s >>"$out/package.log" 2>&1 <<'EOF'
 set -euo pipefail
-cd /root
+cd ~
 work="$(mktemp -d)"
 source ./virtual_display.sh
 start_virtual_display "$work"
@@ -149,13 +158,13 @@ QUILVANE_PORTS="COM1=$device" QT_QPA_PLATFORM=xcb quilvane &
 app=$!
 sleep 4
 kill -0 "$app"
-save_display_picture /root/quilvane-screen.png
+save_display_picture ~/quilvane-screen.png
 kill -TERM "$app"
 wait "$app"
 echo "quilvane ended with status $?"
 kill "$virtual_display_pid"
 EOF
-cp "$chroot_dir/root/quilvane-screen.png" "$out/package.png"
+cp "$chroot_dir/home/tester/quilvane-screen.png" "$out/package.png"
 echo "fresh root: picture of the installed program: $out/package.png"
 
 in_root bash -c 'DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq quilvane xvfb x11-apps netpbm &&
@@ -163,9 +172,16 @@ in_root bash -c 'DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq quilvane xv
 rm -f "$chroot_dir/root/$deb_name"
 find "$chroot_dir" -xdev \( -path "$chroot_dir/proc" -o -path "$chroot_dir/dev" -o \
   -path "$chroot_dir/var/cache" -o -path "$chroot_dir/var/lib" -o -path "$chroot_dir/var/log" -o \
-  -path "$chroot_dir/tmp" -o -path "$chroot_dir/root" \) -prune -o -print |
+  -path "$chroot_dir/tmp" -o -path "$chroot_dir/root" -o -path "$chroot_dir/home" \) -prune -o -print |
   sed "s|^$chroot_dir||" | sort >"$out/files-after.txt"
-left="$(comm -13 "$out/files-before.txt" "$out/files-after.txt")"
+# What apt keeps by its own rules (a package another one still suggests) is
+# that package's file, and systemd's postinst leaves the machine's identity
+# and runtime folders; the rest would be ours.
+left="$(comm -13 "$out/files-before.txt" "$out/files-after.txt" |
+  grep -vE '^/run(/|$)|^/etc/(machine-id|mtab)$' |
+  while read -r file; do in_root dpkg-query -S "$file" >/dev/null 2>&1 || echo "$file"; done)"
+kept="$(comm -13 "$out/packages-before.txt" <(in_root dpkg-query -W -f='${Package}\n' | sort))"
+if [ -n "$kept" ]; then echo "fresh root: apt kept these packages: $(echo $kept)"; fi
 if [ -n "$left" ]; then
   echo "fresh root: after removal these files are left:" >&2
   echo "$left" >&2
