@@ -1,15 +1,34 @@
-// Quilvane: starts the application, which runs the main window.
+// Quilvane: answers --version and --help, or starts the application, which
+// runs the main window.
 #include <QApplication>
+#include <cstdio>
+#include <string>
 
+#include "app/command_line.h"
 #include "app/quilvane_app.h"
 #include "platform/gui/gui_application.h"
 #include "platform/gui/termination_signals.h"
 
 namespace {
 CQuilvaneApp theApp;
+
+// Writes `text` to standard output; 1 when it could not be written (a full
+// disk or a closed pipe), so that scripts see the failure.
+int PrintAndExit(const std::string& text) {
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  return written && std::fflush(stdout) == 0 ? 0 : 1;
 }
+}  // namespace
 
 int main(int argc, char* argv[]) {
+  switch (app::ActionForArguments(argc, argv)) {
+    case app::StartAction::kPrintVersion:
+      return PrintAndExit(app::VersionText());
+    case app::StartAction::kPrintHelp:
+      return PrintAndExit(app::HelpText());
+    case app::StartAction::kRunWindow:
+      break;
+  }
   QApplication qtApp(argc, argv);
   platform::InitDialogApplication(qtApp);
   platform::CloseWindowsOnTerminationSignals();

@@ -64,8 +64,7 @@ if ! kill -0 "$app" 2>/dev/null; then
   echo "run: Quilvane ended by itself (status $status) on the virtual display" >&2
   exit 1
 fi
-# The program's window on the black screen, cut to its size.
-xwd -root -silent | xwdtopnm 2>/dev/null | pnmcrop -black 2>/dev/null | pnmtopng >"$picture"
+save_display_picture "$picture"
 # SIGTERM closes the window as its close button would.
 kill -TERM "$app"
 for _ in $(seq 50); do

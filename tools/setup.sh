@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
-# Installs what the build needs (only what is missing), then configures and
-# builds the program and its tests incrementally in build/.
-# Usage: tools/setup.sh [--test | --virtual-display]
-#   --test: warnings are errors in build/, and two more builds are made:
+# Installs what the build needs (only what is missing), then configures
+# build/ and builds the program and the device simulator there, incrementally.
+# Usage: tools/setup.sh [--test | --virtual-display | --package]
+#   --test: everything in build/ (tests and benchmarks too), warnings are
+#           errors there, and two more builds are made:
 #           build-tsan/ (gcc, ThreadSanitizer, no GUI: the engine, platform and
 #           pure-rule tests) and build-asan/ (clang, AddressSanitizer and
 #           UndefinedBehaviorSanitizer, every test including the GUI ones, and
 #           the libFuzzer targets).
+#           It also installs what the package test takes apart and checks
+#           the Debian package with.
 #   --virtual-display: also what runs the program where no display is: Xvfb,
 #           and xwd with netpbm to save a picture of the display as PNG; and
 #           xprop with a D-Bus daemon, with which the flood benchmark plays a
 #           desktop's accessibility bus.
+#   --package: installs what tools/package.sh needs and builds nothing.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -21,11 +25,19 @@ packages=(
   libgtest-dev                         # GoogleTest
   fonts-wqy-microhei                   # a CJK font: the window's texts are Chinese
 )
+package_tools=(
+  dpkg-dev                             # dpkg-shlibdeps: the package's dependencies
+  lintian appstream desktop-file-utils # the checks of the package and its metadata
+)
 if [ "${1:-}" = "--test" ]; then
   packages+=(
     clang-format                       # the format check
     clang-14 libclang-rt-14-dev        # the sanitizer and fuzzing build (libFuzzer)
+    "${package_tools[@]}"
   )
+fi
+if [ "${1:-}" = "--package" ]; then
+  packages+=("${package_tools[@]}")
 fi
 if [ "${1:-}" = "--virtual-display" ]; then
   packages+=(xvfb x11-apps netpbm x11-utils dbus-daemon)
@@ -41,20 +53,25 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 fi
 
+if [ "${1:-}" = "--package" ]; then exit 0; fi
+
 jobs="$(nproc)"
 # The test build treats warnings as errors; a plain run keeps what the build
 # folder was configured with, so switching between the two rebuilds nothing.
 werror=()
 if [ "${1:-}" = "--test" ]; then werror=(-DQV_WERROR=ON); fi
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${werror[@]}" >/dev/null
-cmake --build "$root/build" -j "$jobs"
-
-if [ "${1:-}" = "--test" ]; then
-  cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQV_WITH_GUI=OFF -DQV_SANITIZE=thread -DQV_WERROR=ON >/dev/null
-  cmake --build "$root/build-tsan" -j "$jobs"
-  CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$root/build-asan" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_SANITIZE=address,undefined -DQV_FUZZ=ON \
-    -DQV_WERROR=ON >/dev/null
-  cmake --build "$root/build-asan" -j "$jobs"
+if [ "${1:-}" != "--test" ]; then
+  # Only what the first window needs: the test suites and benchmarks are most
+  # of the build, and the test command builds them in this same folder.
+  cmake --build "$root/build" -j "$jobs" --target quilvane qv_devsim
+  exit 0
 fi
+cmake --build "$root/build" -j "$jobs"
+cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQV_WITH_GUI=OFF -DQV_SANITIZE=thread -DQV_WERROR=ON >/dev/null
+cmake --build "$root/build-tsan" -j "$jobs"
+CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$root/build-asan" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_SANITIZE=address,undefined -DQV_FUZZ=ON \
+  -DQV_WERROR=ON >/dev/null
+cmake --build "$root/build-asan" -j "$jobs"

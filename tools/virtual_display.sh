@@ -19,3 +19,9 @@ start_virtual_display() {
   # Qt asks for a private runtime folder, which a bare session may not have.
   export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$work}"
 }
+
+# save_display_picture FILE saves the virtual display as a PNG, cut to what
+# is drawn on its black background (the program's window).
+save_display_picture() {
+  xwd -root -silent | xwdtopnm 2>/dev/null | pnmcrop -black 2>/dev/null | pnmtopng >"$1"
+}

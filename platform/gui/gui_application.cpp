@@ -35,6 +35,9 @@ bool InitDialogApplication(QApplication& app) {
   // No display name of its own: on X11 Qt appends one to every window title,
   // and a window's title is exactly the text the window sets.
   app.setApplicationName(QStringLiteral("Quilvane"));
+  // The installed desktop entry's name: Wayland desktops find the window's
+  // icon and menu entry by it.
+  QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quilvane.Quilvane"));
   app.setWindowIcon(ApplicationIcon());
   QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
 

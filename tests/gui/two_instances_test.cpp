@@ -2,10 +2,8 @@
 // is the first, another process the second. On one port the second cannot
 // open it and the first keeps receiving; on one settings file the instance
 // that closes last leaves exactly the file it writes alone.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +20,7 @@
 #include "tests/gui/gui_test_support.h"
 #include "tests/gui/main_window_fixture.h"
 #include "tests/testkit/device_simulator_process.h"
+#include "tests/testkit/spawn_with_output.h"
 
 extern char** environ;
 
@@ -34,17 +33,7 @@ namespace {
 // and error going to files; -1 when it cannot start.
 pid_t Start(const char* program, const std::string& outPath, const std::string& errPath) {
   char* const argv[] = {const_cast<char*>(program), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-  pid_t pid = -1;
-  const int failed = posix_spawn(&pid, program, &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return failed == 0 ? pid : -1;
+  return qvtest::SpawnWithOutput(argv, environ, outPath, errPath);
 }
 
 // True once `pid` has a handler for SIGTERM: the program installs it just
