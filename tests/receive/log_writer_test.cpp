@@ -181,9 +181,11 @@ TEST_F(LogWriterTest, SyncsNoCloserThanTheIntervalAndWhenLoggingStops) {
   ASSERT_FALSE(starts.empty());
   EXPECT_EQ(writer.SyncCount(), static_cast<long long>(starts.size()));
   EXPECT_GE(starts.front() - begun, kInterval) << "the interval starts when logging starts";
-  // The last sync is the stop's, which does not wait for the interval.
+  // The last sync is the stop's, which does not wait for the interval. The
+  // recorder notes a sync a little after the thread took its time, and that
+  // little varies: a millisecond of slack, far below the interval.
   for (size_t i = 1; i + 1 < starts.size(); ++i) {
-    EXPECT_GE(starts[i] - starts[i - 1], kInterval) << "sync " << i;
+    EXPECT_GE(starts[i] - starts[i - 1], kInterval - 1ms) << "sync " << i;
   }
   EXPECT_TRUE(calls->pieces.back().empty()) << "the stop's sync comes after the last write";
 }
