@@ -35,13 +35,15 @@ bool CanComeBack(const std::string& path) {
 
 void CQuilvaneDlg::ListSerialPortsInHint(bool atStart) {
   // The ports present stand for the values of the registry's port list; a
-  // tty folder that cannot be read is the machine without that key.
-  if (atStart && !s_pfnPortListReadable()) {
+  // tty folder that cannot be read, with no port mapped either, is the
+  // machine without that key (a container or chroot without /sys may still
+  // map its ports by name).
+  const std::vector<SerialPortEntry> ports = s_pfnListPorts();
+  if (atStart && ports.empty() && !s_pfnPortListReadable()) {
     AfxMessageBox(u"错误：无法打开有关的hKEY");
     m_editHint.SetWindowText(u"");
     return;
   }
-  const std::vector<SerialPortEntry> ports = s_pfnListPorts();
   if (!atStart && SameListing(ports, m_listedPorts)) return;
   const CString hint =
       ports.empty() ? CString(u"当前系统中没有串口") : app::FormatPortListHint(ports);

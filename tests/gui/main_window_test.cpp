@@ -474,6 +474,16 @@ TEST_F(UnreadablePortListTest, OneMessageBoxThenAWorkingWindow) {
   EXPECT_EQ(boxes.Texts().size(), 1u);
 }
 
+// Without a readable tty folder (a chroot or container without /sys) the
+// ports mapped by name are listed all the same, without a box.
+TEST_F(MainWindowTest, MappedPortsNeedNoReadableTtyFolder) {
+  CQuilvaneDlg::s_pfnPortListReadable = [] { return false; };
+  CreateWindow();
+  CQuilvaneDlg::s_pfnPortListReadable = &SerialPortListReadable;
+  EXPECT_TRUE(boxes.Texts().empty());
+  EXPECT_EQ(qvtest::ToUtf8(Text(IDC_EDIT_HINT)), "当前系统中有2个串口:   COM1; COM2; ");
+}
+
 class MissingDeviceTest : public MainWindowTest {
  protected:
   std::string PortMap() override { return "COM1=/dev/quilvane-no-such-device"; }
