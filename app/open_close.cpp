@@ -4,7 +4,6 @@
 #include "app/port_settings.h"
 #include "app/quilvane_dlg.h"
 #include "res/resource_ids.h"
-#include "res/resource_ids_pages.h"
 
 using namespace platform;
 using namespace res;
@@ -60,10 +59,7 @@ bool CQuilvaneDlg::TryOpenPort() {
 }
 
 void CQuilvaneDlg::ClosePort() {
-  if (m_nClockTimerId != 0) {
-    KillTimer(static_cast<UINT_PTR>(m_nClockTimerId));
-    m_nClockTimerId = 0;
-  }
+  StopTimer(m_nClockTimerId);
   if (m_bLogging) CloseLogFile();
   auto* logCheck = static_cast<CButton*>(GetDlgItem(IDC_CHECK_LOG));
   if (logCheck->GetCheck() == 1) logCheck->SetCheck(0);
@@ -77,17 +73,8 @@ void CQuilvaneDlg::ClosePort() {
   GetDlgItem(IDC_BTN_OPEN)->SetWindowText(u"打开串口");
   m_editHint.SetWindowText(u"串口已经关闭");
   EnablePortSettings(TRUE);
-  // Timed send stops with the port; the page's check box shows it cleared.
-  if (m_pageSingle.m_bAutoSend) {
-    m_pageSingle.m_bAutoSend = 0;
-    m_pageSingle.m_btnSend.EnableWindow(TRUE);
-    m_pageSingle.GetDlgItem(tab1::IDC_EDIT_PERIOD)->EnableWindow(TRUE);
-    if (m_nAutoSendTimerId != 0) {
-      KillTimer(static_cast<UINT_PTR>(m_nAutoSendTimerId));
-      m_nAutoSendTimerId = 0;
-    }
-    m_pageSingle.UpdateData(FALSE);
-  }
+  // Timed send stops with the port.
+  m_pageSingle.EndTimedSend();
 }
 
 void CQuilvaneDlg::EnablePortSettings(BOOL enable) {

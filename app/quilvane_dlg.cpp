@@ -27,8 +27,6 @@ const char* CQuilvaneDlg::s_pszDeviceFolder = "/dev";
 
 namespace {
 
-constexpr int kPageCount = 4;
-constexpr int kClockPeriodMs = 1000;
 constexpr char16_t kPortWatchSection[] = u"PORT_WATCH";
 
 }  // namespace
@@ -55,7 +53,12 @@ bool CQuilvaneDlg::OnMessage(const Message& msg, LRESULT& result) {
   return DispatchThroughMap(this, kMessageMap, msg, result);
 }
 
-CQuilvaneDlg::CQuilvaneDlg() : CDialog(kMainDialogTemplate), m_hIcon(ApplicationIcon()) {}
+CQuilvaneDlg::CQuilvaneDlg()
+    : CDialog(kMainDialogTemplate),
+      m_hIcon(ApplicationIcon()),
+      m_pageSingle(*this),
+      m_pageMulti(*this),
+      m_pageDgus(*this) {}
 
 void CQuilvaneDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
@@ -90,9 +93,9 @@ BOOL CQuilvaneDlg::OnInitDialog() {
   SetWindowText(u"Quilvane （岚雀串口）v" + CString(APP_VERSION) + u", 更完美的串口助手工具");
 
   // Tab items.
-  static constexpr std::u16string_view kTabTexts[kPageCount] = {u"单项发送", u"多项发送",
-                                                                u"DGUS调试", u"软件说明"};
-  for (int i = 0; i < kPageCount; ++i) m_tabPages.InsertItem(i, CString(kTabTexts[i]));
+  static constexpr std::u16string_view kTabTexts[kTabCount] = {u"单项发送", u"多项发送",
+                                                               u"DGUS调试", u"软件说明"};
+  for (int i = 0; i < kTabCount; ++i) m_tabPages.InsertItem(i, CString(kTabTexts[i]));
 
   // The anchoring layout of the main window's controls.
   layout::RegisterDialog(m_layout, *this, layout::kMainAnchors);
@@ -122,18 +125,18 @@ BOOL CQuilvaneDlg::OnInitDialog() {
   m_strLogHeader.clear();
 
   // The clock timer.
-  m_nClockTimerId = static_cast<int>(SetTimer(IDT_CLOCK, kClockPeriodMs));
+  StartClock();
   m_nAutoSendTimerId = 0;
 
-  // The settings file. Loading shows the page of the saved tab; without a
-  // file the single-send page is shown.
+  // The settings file, then the page of the saved tab (without a file, the
+  // single-send page).
   m_strIniPath = SettingsFilePath();
   if (FileExists(m_strIniPath)) {
     LoadSettings();
   } else {
     m_tabPages.SetCurSel(m_nCurTab);
-    ShowPage(m_nCurTab);
   }
+  ShowPage(m_nCurTab);
 
   // Whether a port whose device went away is opened again when it is back:
   // a key of our own, which the file holds only when the user writes it.
@@ -157,14 +160,14 @@ BOOL CQuilvaneDlg::OnInitDialog() {
   return TRUE;
 }
 
-std::array<CDialog*, 4> CQuilvaneDlg::Pages() {
+std::array<CDialog*, CQuilvaneDlg::kTabCount> CQuilvaneDlg::Pages() {
   return {&m_pageSingle, &m_pageMulti, &m_pageDgus, &m_pageHelp};
 }
 
 void CQuilvaneDlg::ShowPage(int index) {
-  const std::array<CDialog*, 4> pages = Pages();
-  if (index < 0 || index >= kPageCount) index = 0;
-  for (int i = 0; i < kPageCount; ++i) pages[i]->ShowWindow(i == index ? SW_SHOW : SW_HIDE);
+  const std::array<CDialog*, kTabCount> pages = Pages();
+  if (index < 0 || index >= kTabCount) index = 0;
+  for (int i = 0; i < kTabCount; ++i) pages[i]->ShowWindow(i == index ? SW_SHOW : SW_HIDE);
 }
 
 void CQuilvaneDlg::OnTcnSelchangeTabPages(NMHDR*, LRESULT* pResult) {
@@ -190,6 +193,17 @@ void CQuilvaneDlg::OnTimer(UINT_PTR nIDEvent) {
   CDialog::OnTimer(nIDEvent);
 }
 
+void CQuilvaneDlg::StartClock() {
+  constexpr unsigned kClockPeriodMs = 1000;
+  m_nClockTimerId = static_cast<int>(SetTimer(IDT_CLOCK, kClockPeriodMs));
+}
+
+void CQuilvaneDlg::StopTimer(int& timerId) {
+  if (timerId == 0) return;
+  KillTimer(static_cast<UINT_PTR>(timerId));
+  timerId = 0;
+}
+
 void CQuilvaneDlg::OnSysCommand(UINT nID, LPARAM lParam) {
   if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
     CAboutDlg dlgAbout;
@@ -203,14 +217,8 @@ void CQuilvaneDlg::OnDestroy() {
   CDialog::OnDestroy();
   m_deviceWatch.Stop();
   m_nReplugPort = 0;
-  if (m_nClockTimerId != 0) {
-    KillTimer(static_cast<UINT_PTR>(m_nClockTimerId));
-    m_nClockTimerId = 0;
-  }
-  if (m_nAutoSendTimerId != 0) {
-    KillTimer(static_cast<UINT_PTR>(m_nAutoSendTimerId));
-    m_nAutoSendTimerId = 0;
-  }
+  StopTimer(m_nClockTimerId);
+  StopTimer(m_nAutoSendTimerId);
   if (m_bLogging) CloseLogFile();
   if (m_bPaused) {
     m_serial.ResumeThreads();

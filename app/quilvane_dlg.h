@@ -7,6 +7,7 @@
 // The class's members are defined in these files:
 //   app/quilvane_dlg.cpp          start-up, tab switching, timers, system menu, destruction
 //   app/open_close.cpp            the open/close button
+//   app/page_host_calls.cpp       what the pages ask of the window (send::PageHost)
 //   app/port_watch.cpp            the port list, the device going away and coming back
 //   receive/receive_display.cpp   the receive display: WM_COMM_RXDATA, pause, clear
 //   layout/main_window_size.cpp   the size handler (controls and pages) and the minimum size
@@ -28,6 +29,7 @@
 #include "receive/log_diag.h"
 #include "receive/log_header.h"
 #include "receive/log_writer.h"
+#include "send/page_host.h"
 #include "send/tab1_diag.h"
 #include "send/tab2_diag.h"
 #include "serial/my_serial_port.h"
@@ -39,7 +41,7 @@ extern int g_bPagesReady;
 // Posted by the device watch when serial devices may have come or gone.
 constexpr unsigned WM_DEVICES_CHANGED = platform::WM_USER + 3;
 
-class CQuilvaneDlg : public platform::CDialog {
+class CQuilvaneDlg : public platform::CDialog, private send::PageHost {
  public:
   CQuilvaneDlg();
 
@@ -52,9 +54,9 @@ class CQuilvaneDlg : public platform::CDialog {
   // come and go, together with the folders of the listed devices.
   static const char* s_pszDeviceFolder;
 
-  // Members in declared order; the pages use
-  // m_bPortOpen, m_serial, m_editTxCount, m_editHint, the clock fields and
-  // the two timer ids.
+  // Members in declared order. The pages reach m_bPortOpen, m_serial,
+  // m_editTxCount, m_editHint, the clock fields and the timed-send timer
+  // through send::PageHost only.
   CResizeLayout m_layout;
   platform::HICON m_hIcon;
   platform::CTabCtrl m_tabPages;
@@ -132,8 +134,22 @@ class CQuilvaneDlg : public platform::CDialog {
   void WatchDeviceFolders();
   // The device of m_nReplugPort is back: opens it as the button would.
   void ReopenReturnedPort();
+  // send::PageHost, for the pages.
+  bool PortOpen() const override;
+  platform::ClockFields Clock() const override;
+  void Transmit(std::span<const std::uint8_t> bytes) override;
+  void ShowSentTotal(int total) override;
+  void ShowHint(std::u16string_view text) override;
+  void StartTimedSend(unsigned periodMs) override;
+  void StopTimedSend() override;
+
+  // The clock timer, which keeps the clock fields current.
+  void StartClock();
+  // Kills the timer `timerId` names, if any, and sets it to 0.
+  void StopTimer(int& timerId);
   // The four pages in tab order: single send, multi send, DGUS, help.
-  std::array<platform::CDialog*, 4> Pages();
+  static constexpr int kTabCount = 4;
+  std::array<platform::CDialog*, kTabCount> Pages();
   void ShowPage(int index);
   // The settings file at m_strIniPath: loaded when it exists, saved always.
   void LoadSettings();

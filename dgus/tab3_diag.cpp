@@ -4,13 +4,12 @@
 #include <span>
 #include <string>
 
-#include "app/quilvane_dlg.h"
 #include "layout/anchor_tables.h"
 #include "res/resource_ids_pages.h"
 #include "res/templates.h"
 #include "send/content_rules.h"
 #include "send/hex_text.h"
-#include "send/sent_total.h"
+#include "send/page_host.h"
 
 using namespace platform;
 using namespace res::tab3;
@@ -19,7 +18,6 @@ namespace {
 
 constexpr int kLastScreen = kScreenCount - 1;
 
-constexpr std::u16string_view kPortClosedMessage = u"请先打开串口，然后才能发送";
 // Shown instead of the preview, and in a message box at a send, when a frame
 // would pass the frame buffer: its length, then the buffer's size.
 constexpr std::u16string_view kFrameTooLongFormat = u"DGUS帧长%d字节，超过了%d字节，不能发送";
@@ -27,10 +25,6 @@ constexpr std::u16string_view kFrameTooLongFormat = u"DGUS帧长%d字节，超�
 CString FrameTooLongMessage(size_t length) {
   return send::FormatNumber(send::FormatNumber(kFrameTooLongFormat, static_cast<long long>(length)),
                             static_cast<long long>(dgus::kFrameBufferSize));
-}
-
-CQuilvaneDlg* MainWindow() {
-  return static_cast<CQuilvaneDlg*>(AfxGetMainWnd());
 }
 
 }  // namespace
@@ -54,7 +48,7 @@ bool CTab3Diag::OnMessage(const Message& msg, LRESULT& result) {
   return DispatchThroughMap(this, kMessageMap, msg, result);
 }
 
-CTab3Diag::CTab3Diag() : CResizablePage(res::kTab3Template) {}
+CTab3Diag::CTab3Diag(send::PageHost& host) : CResizablePage(res::kTab3Template), m_host(host) {}
 
 void CTab3Diag::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
@@ -105,15 +99,12 @@ void CTab3Diag::SendDgusFrame(const dgus::BuildResult& built) {
     AfxMessageBox(FrameTooLongMessage(built.length));
     return;
   }
-  CQuilvaneDlg* main = MainWindow();
-  if (main->m_bPortOpen == 0) {
-    AfxMessageBox(CString(kPortClosedMessage));
+  if (!m_host.PortOpen()) {
+    AfxMessageBox(CString(send::kOpenPortBeforeSending));
     return;
   }
-  main->m_serial.EnqueueTx(m_frame, m_nFrameLen);
-  // The whole frame counts, even when a full transmit ring dropped some of it.
-  m_nSentTotal = send::AddToSentTotal(m_nSentTotal, static_cast<size_t>(m_nFrameLen));
-  main->m_editTxCount.SetWindowText(FormatDecimal(m_nSentTotal));
+  send::TransmitAndCount(
+      m_host, std::span<const uint8_t>(m_frame, static_cast<size_t>(m_nFrameLen)), m_nSentTotal);
 }
 
 void CTab3Diag::OnEnChangeDgusFields() {
@@ -130,7 +121,7 @@ void CTab3Diag::OnEnChangeDgusContent() {
   }
   ShowFramePreview(BuildDataFrameFromFields());
   // On this page the hint counts the whole frame, not the content alone.
-  MainWindow()->m_editHint.SetWindowText(send::ByteCountHint(static_cast<size_t>(m_nFrameLen)));
+  m_host.ShowHint(send::ByteCountHint(static_cast<size_t>(m_nFrameLen)));
 }
 
 void CTab3Diag::OnBnClickedDgusSend() {

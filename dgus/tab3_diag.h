@@ -8,10 +8,11 @@
 #include "dgus/frame_builders.h"
 #include "layout/resizable_page.h"
 #include "platform/gui/dialog_layer.h"
+#include "send/page_host.h"
 
 class CTab3Diag : public layout::CResizablePage {
  public:
-  CTab3Diag();
+  explicit CTab3Diag(send::PageHost& host);
 
   // Members in declared order. The main window resets m_nSentTotal when it
   // opens the port; the settings file fills the four texts and m_bDecValue.
@@ -49,6 +50,8 @@ class CTab3Diag : public layout::CResizablePage {
   void ShowFramePreview(const dgus::BuildResult& built);
   // The last step of every sending handler, once the frame is previewed.
   void SendDgusFrame(const dgus::BuildResult& built);
+
+  send::PageHost& m_host;
 
   static const platform::MessageMapEntry<CTab3Diag> kMessageMap[];
 };

@@ -41,7 +41,8 @@ class DialogLayoutWindow final : public LayoutWindow {
 };
 
 // The pages start below the tab strip and stay inside the control's frame.
-constexpr int kPageInsetLeft = 1, kPageInsetTop = 25, kPageInsetRight = 3, kPageInsetBottom = 3;
+constexpr int kPageInsetLeft = 1, kPageInsetTop = platform::CTabCtrl::kStripHeight,
+              kPageInsetRight = 3, kPageInsetBottom = 3;
 
 }  // namespace
 

@@ -12,7 +12,6 @@ using namespace res;
 
 namespace {
 
-constexpr int kClockPeriodMs = 1000;
 constexpr char16_t kWriteFailed[] = u"写日志文件失败，已停止记录";
 
 }  // namespace
@@ -50,7 +49,7 @@ void CQuilvaneDlg::OnBnClickedLog() {
     }
     m_editHint.SetWindowText(u"创建日志文件成功,正在记录. " + m_strLogFileName);
     m_bLogging = 1;
-    m_nClockTimerId = static_cast<int>(SetTimer(IDT_CLOCK, kClockPeriodMs));
+    StartClock();
     // The clock may have stood still since the port was last closed: read it
     // now, as a tick would, so that the first headers carry the time.
     SendMessage(WM_TIMER, IDT_CLOCK);
@@ -65,10 +64,7 @@ void CQuilvaneDlg::OnBnClickedLog() {
     });
     return;
   }
-  if (m_nClockTimerId != 0) {
-    KillTimer(static_cast<UINT_PTR>(m_nClockTimerId));
-    m_nClockTimerId = 0;
-  }
+  StopTimer(m_nClockTimerId);
   if (m_bLogging) {
     CloseLogFile();
     m_editHint.SetWindowText(u"取消了日志记录.");
@@ -94,10 +90,7 @@ void CQuilvaneDlg::CloseLogFile() {
 
 void CQuilvaneDlg::StopLoggingAfterWriteFailure() {
   if (m_bLogging == 0) return;  // a batch and the sync thread may both tell
-  if (m_nClockTimerId != 0) {
-    KillTimer(static_cast<UINT_PTR>(m_nClockTimerId));
-    m_nClockTimerId = 0;
-  }
+  StopTimer(m_nClockTimerId);
   CloseLogFile();
   static_cast<CButton*>(GetDlgItem(IDC_CHECK_LOG))->SetCheck(0);
   m_editHint.SetWindowText(u"取消了日志记录.");

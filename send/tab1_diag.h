@@ -4,15 +4,16 @@
 // each tick of the main window's timed-send timer.
 #include "layout/resizable_page.h"
 #include "platform/gui/dialog_layer.h"
+#include "send/page_host.h"
 
 class CTab1Diag : public layout::CResizablePage {
  public:
-  CTab1Diag();
+  explicit CTab1Diag(send::PageHost& host);
 
   // Members in declared order. The settings file fills m_bHexSend,
   // m_strSendText, m_nPeriod and m_strInsert; the main window resets
-  // m_nSentTotal when the port opens and, when it closes, stops timed send
-  // through m_bAutoSend, m_btnSend and the period edit.
+  // m_nSentTotal when the port opens and, when it closes, ends timed send
+  // with EndTimedSend.
   // (m_layout, the page's anchoring layout, comes first, from the base.)
   int m_bHexSend = 0;
   platform::CString m_strSendText;
@@ -26,6 +27,9 @@ class CTab1Diag : public layout::CResizablePage {
 
   // Sends the message once: the send button, and each tick of timed send.
   void OnBnClickedSend();
+  // Timed send stops (the port closed): the check box shows it cleared and
+  // the send button and the period edit are enabled again.
+  void EndTimedSend();
 
  protected:
   platform::BOOL OnInitDialog() override;
@@ -39,9 +43,9 @@ class CTab1Diag : public layout::CResizablePage {
   void OnDestroy();
   void OnEnChangeSendText();
 
-  // Hands `length` bytes to the engine and shows the page's new total.
-  void QueueAndCount(const void* data, size_t length);
   void EnableSendControls(platform::BOOL enable);
+
+  send::PageHost& m_host;
 
   static const platform::MessageMapEntry<CTab1Diag> kMessageMap[];
 };

@@ -5,13 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "app/quilvane_dlg.h"
 #include "layout/anchor_tables.h"
 #include "res/templates.h"
 #include "send/ansi_text.h"
 #include "send/content_rules.h"
 #include "send/hex_text.h"
-#include "send/sent_total.h"
+#include "send/page_host.h"
 
 using namespace platform;
 using namespace res::tab2;
@@ -40,10 +39,6 @@ std::vector<uint8_t> CommandPayload(const CString& text, bool hex, bool crLf) {
       hex ? send::ParseHexText(ansi) : std::vector<uint8_t>(ansi.begin(), ansi.end());
   if (crLf) payload.insert(payload.end(), {0x0D, 0x0A});
   return payload;
-}
-
-CQuilvaneDlg* MainWindow() {
-  return static_cast<CQuilvaneDlg*>(AfxGetMainWnd());
 }
 
 }  // namespace
@@ -83,7 +78,7 @@ bool CTab2Diag::OnMessage(const Message& msg, LRESULT& result) {
   return DispatchThroughMap(this, kMessageMap, msg, result);
 }
 
-CTab2Diag::CTab2Diag() : CResizablePage(res::kTab2Template) {}
+CTab2Diag::CTab2Diag(send::PageHost& host) : CResizablePage(res::kTab2Template), m_host(host) {}
 
 void CTab2Diag::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
@@ -162,7 +157,7 @@ void CTab2Diag::OnEnChangeMultiCmd(int row) {
   // The count covers the CR LF the row appends, unlike the other pages' hints.
   size_t count = send::ContentByteCount(m_strRowText[row], m_bRowHex[row] != 0);
   if (m_bRowCrLf[row]) count += 2;
-  if (CQuilvaneDlg* main = MainWindow()) main->m_editHint.SetWindowText(send::ByteCountHint(count));
+  m_host.ShowHint(send::ByteCountHint(count));
 }
 
 void CTab2Diag::OnBnClickedMultiHex(int row) {
@@ -176,18 +171,12 @@ void CTab2Diag::OnBnClickedMultiCrLf(int row) {
 }
 
 void CTab2Diag::OnBnClickedMultiSend(int row) {
-  CQuilvaneDlg* main = MainWindow();
   UpdateData(TRUE);
-  if (main == nullptr) return;
-  if (main->m_bPortOpen == 0) {
-    AfxMessageBox(u"请先打开串口，然后才能发送");
+  if (!m_host.PortOpen()) {
+    AfxMessageBox(CString(send::kOpenPortBeforeSending));
     return;
   }
   const std::vector<uint8_t> payload =
       CommandPayload(m_strRowText[row], m_bRowHex[row] != 0, m_bRowCrLf[row] != 0);
-  const int length = static_cast<int>(payload.size());
-  main->m_serial.EnqueueTx(payload.data(), length);
-  // The total wraps as a 32-bit count would rather than overflow.
-  m_nSentTotal = send::AddToSentTotal(m_nSentTotal, length);
-  main->m_editTxCount.SetWindowText(FormatDecimal(m_nSentTotal));
+  send::TransmitAndCount(m_host, payload, m_nSentTotal);
 }

@@ -7,6 +7,7 @@
 #include "layout/resizable_page.h"
 #include "platform/gui/dialog_layer.h"
 #include "res/resource_ids_pages.h"
+#include "send/page_host.h"
 
 class CTab2Diag : public layout::CResizablePage {
  public:
@@ -14,7 +15,7 @@ class CTab2Diag : public layout::CResizablePage {
   static constexpr int kPageCount = 10;
   static constexpr int kCommandCount = kRowCount * kPageCount;
 
-  CTab2Diag();
+  explicit CTab2Diag(send::PageHost& host);
 
   // Members in declared order. The main window reads and writes the current
   // page and the store (settings file) and resets the running total when the
@@ -58,6 +59,8 @@ class CTab2Diag : public layout::CResizablePage {
   // The page switch shared by the four buttons: saves the rows into the page
   // shown, then shows page `newPage`.
   void SwitchPage(int (*newPage)(int oldPage));
+
+  send::PageHost& m_host;
 
   // The four page switches, then four groups of ten row controls.
   static constexpr int kMessageMapSize = 1 + 4 + 4 * kRowCount;

@@ -40,6 +40,7 @@ void CQuilvaneDlg::LoadSettings() {
   m_pageMulti.m_nCurPage = values.curPage;
   m_nCurTab = values.curTab;
   m_tabPages.SetCurSel(m_nCurTab);
+  static_assert(settings::kStoreSize == CTab2Diag::kCommandCount);  // saving indexes them alike
   for (int command = 0; command < settings::kStoreSize; ++command) {
     m_pageMulti.m_bItemHex[command] = values.itemHex[command];
     m_pageMulti.m_bItemCrLf[command] = values.itemCrLf[command];
@@ -55,6 +56,5 @@ void CQuilvaneDlg::LoadSettings() {
   m_pageDgus.m_bDecValue = values.dgusDecValue;
   m_pageDgus.UpdateData(FALSE);
 
-  ShowPage(m_nCurTab);
   UpdateData(FALSE);
 }

@@ -8,15 +8,14 @@
 #include "platform/dialog_template.h"
 #include "platform/gui/dialog_units.h"
 #include "platform/gui/win_types.h"
+#include "platform/gui/wnd.h"
 
 class QKeyEvent;
 class QPushButton;
 
 namespace platform::detail {
 
-// Height the tab strip may take: the pages start 25 pixels below the top of
-// the tab control's client area.
-inline constexpr int kTabStripHeight = 25;
+inline constexpr int kTabStripHeight = CTabCtrl::kStripHeight;
 
 // The tab control: a strip of tabs over a framed page area. The pages are
 // child windows of this widget, placed by the window code.

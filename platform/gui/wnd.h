@@ -85,6 +85,10 @@ class CComboBox : public CWnd {
 
 class CTabCtrl : public CWnd {
  public:
+  // Height the tab strip may take: the pages start this many pixels below
+  // the top of the control's client area.
+  static constexpr int kStripHeight = 25;
+
   using CWnd::CWnd;
   int InsertItem(int index, const CString& text);
   int GetCurSel() const;
