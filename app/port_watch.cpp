@@ -69,6 +69,7 @@ LRESULT CQuilvaneDlg::OnCommHangUp(WPARAM, LPARAM) {
   // A notice of an opening the user has closed since means nothing now.
   if (m_bPortOpen == 0 || !m_serial.LineHungUp()) return 0;
   const std::string path = m_serial.LastOpenPath();
+  ReportSystemError(path, m_serial.HangUpReason());
   ClosePort();
   m_editHint.SetWindowText(u"串口已断开");
   if (m_bAutoReopen && CanComeBack(path)) m_nReplugPort = m_nPortNumber;

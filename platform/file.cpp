@@ -10,13 +10,16 @@ namespace platform {
 
 namespace {
 
-// fsync with its answers for files that take no sync.
-bool SyncDescriptor(FileCalls& calls, int fd) {
+// fsync with its answers for files that take no sync. Keeps the first
+// failure in `error`.
+bool SyncDescriptor(FileCalls& calls, int fd, SystemError& error) {
   if (fd < 0) return false;
   while (calls.Sync(fd) != 0) {
     if (errno == EINTR) continue;
     // EINVAL and EROFS: the file does not take a sync.
-    return errno == EINVAL || errno == EROFS;
+    if (errno == EINVAL || errno == EROFS) return true;
+    if (!error.Failed()) error = ErrorFromErrno("fsync");
+    return false;
   }
   return true;
 }
@@ -39,7 +42,7 @@ FileSyncHandle::~FileSyncHandle() {
 }
 
 bool FileSyncHandle::Sync() {
-  return SyncDescriptor(*m_calls, m_fd);
+  return SyncDescriptor(*m_calls, m_fd, m_error);
 }
 
 CFile::CFile() : m_calls(std::make_shared<FileCalls>()) {}
@@ -54,12 +57,14 @@ void CFile::SetCalls(std::shared_ptr<FileCalls> calls) {
 
 bool CFile::OpenForWriting(const std::string& path) {
   Close();
+  m_error = {};
   // O_NONBLOCK only for the open itself: a FIFO without a reader fails at
   // once instead of blocking the window thread.
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (fd < 0) return false;
+  if (fd < 0) return Fail(ErrorFromErrno("open"));
   const int flags = fcntl(fd, F_GETFL);
   if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+    Fail(ErrorFromErrno("fcntl"));
     close(fd);
     return false;
   }
@@ -73,16 +78,16 @@ bool CFile::Write(std::string_view bytes) {
     const ssize_t n = m_calls->Write(m_fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return Fail(ErrorFromErrno("write"));
     }
-    if (n == 0) return false;
+    if (n == 0) return Fail({"write (nothing taken)", 0});
     bytes.remove_prefix(static_cast<size_t>(n));
   }
   return true;
 }
 
 bool CFile::Sync() {
-  return SyncDescriptor(*m_calls, m_fd);
+  return SyncDescriptor(*m_calls, m_fd, m_error);
 }
 
 std::unique_ptr<FileSyncHandle> CFile::SyncHandle() const {
@@ -97,7 +102,12 @@ bool CFile::Close() {
   const int fd = m_fd;
   m_fd = -1;
   // The descriptor is gone even when close reports an error; no retry.
-  return close(fd) == 0;
+  return close(fd) == 0 || Fail(ErrorFromErrno("close"));
+}
+
+bool CFile::Fail(const SystemError& error) {
+  if (!m_error.Failed()) m_error = error;
+  return false;
 }
 
 }  // namespace platform

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/system_error.h"
+
 namespace platform {
 
 // The system calls behind a file's writes and syncs, as write(2) and
@@ -32,9 +34,12 @@ class FileSyncHandle {
   ~FileSyncHandle();  // closes its descriptor
 
   bool Sync();  // as CFile::Sync
+  // The first failed sync; only for the thread that syncs.
+  const SystemError& Error() const { return m_error; }
 
  private:
   int m_fd;
+  SystemError m_error;
   std::shared_ptr<FileCalls> m_calls;
 };
 
@@ -66,9 +71,14 @@ class CFile {
   std::unique_ptr<FileSyncHandle> SyncHandle() const;
   // Closes the file; false when the close reported an error.
   bool Close();
+  // The first step that failed since the file was last opened.
+  const SystemError& Error() const { return m_error; }
 
  private:
+  bool Fail(const SystemError& error);  // keeps the first failure; false
+
   int m_fd = -1;
+  SystemError m_error;
   std::shared_ptr<FileCalls> m_calls;
 };
 

@@ -102,16 +102,27 @@ std::string Join(const ProfileFile& file) {
 
 enum class LoadResult { kLoaded, kMissing, kFailed };
 
-LoadResult ReadFileBytes(const std::string& path, std::string& bytes) {
+// Reads the whole file; on kFailed `error` says why.
+LoadResult ReadFileBytes(const std::string& path, std::string& bytes, SystemError& error) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? LoadResult::kMissing : LoadResult::kFailed;
+  if (fd < 0) {
+    if (errno == ENOENT) return LoadResult::kMissing;
+    error = ErrorFromErrno("open");
+    return LoadResult::kFailed;
+  }
   struct stat info {};
-  bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  bool ok = fstat(fd, &info) == 0;
+  if (!ok) error = ErrorFromErrno("fstat");
+  if (ok && !S_ISREG(info.st_mode)) {
+    error = {"read (not a regular file)", 0};
+    ok = false;
+  }
   char buffer[65536];
   while (ok) {
     const ssize_t got = read(fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
+      if (got < 0) error = ErrorFromErrno("read");
       ok = got == 0;
       break;
     }
@@ -122,9 +133,9 @@ LoadResult ReadFileBytes(const std::string& path, std::string& bytes) {
 }
 
 // The file at `path`, or an empty CP936 file when there is none yet.
-std::optional<ProfileFile> LoadProfile(const std::string& path) {
+std::optional<ProfileFile> LoadProfile(const std::string& path, SystemError& error) {
   std::string bytes;
-  const LoadResult result = ReadFileBytes(path, bytes);
+  const LoadResult result = ReadFileBytes(path, bytes, error);
   if (result == LoadResult::kFailed) return std::nullopt;
   ProfileFile file;
   std::string_view rest = bytes;
@@ -162,23 +173,29 @@ std::string FolderOf(const std::string& path) {
 // The file `path` stands for: symbolic links at its end are followed to the
 // file they name (a relative link from the link's own folder), so a save
 // changes that file and the links stay. The file need not exist yet. Empty
-// for a loop of links or a path that cannot be looked at.
-std::optional<std::string> FollowLinks(const std::string& path) {
+// for a loop of links or a path that cannot be looked at (`error` says why).
+std::optional<std::string> FollowLinks(const std::string& path, SystemError& error) {
   constexpr int kMaxLinks = 40;  // as the kernel follows in one lookup
   std::string current = path;
   for (int followed = 0; followed <= kMaxLinks; ++followed) {
     struct stat info {};
     if (lstat(current.c_str(), &info) != 0) {
-      return errno == ENOENT ? std::optional<std::string>(current) : std::nullopt;
+      if (errno == ENOENT) return current;
+      error = ErrorFromErrno("lstat");
+      return std::nullopt;
     }
     if (!S_ISLNK(info.st_mode)) return current;
     std::string target(PATH_MAX, '\0');
     const ssize_t length = readlink(current.c_str(), target.data(), target.size());
-    if (length < 0 || static_cast<size_t>(length) == target.size()) return std::nullopt;
+    if (length < 0 || static_cast<size_t>(length) == target.size()) {
+      error = length < 0 ? ErrorFromErrno("readlink") : SystemError{"readlink", ENAMETOOLONG};
+      return std::nullopt;
+    }
     target.resize(static_cast<size_t>(length));
     if (!target.starts_with('/')) target = FolderOf(current) + "/" + target;
     current = target;
   }
+  error = {"readlink", ELOOP};
   return std::nullopt;
 }
 
@@ -188,25 +205,39 @@ std::optional<std::string> FollowLinks(const std::string& path) {
 // protected for everyone, as the kernel lets root execute only a file with an
 // execute bit; for the others the system's own check decides (owner, group,
 // access lists, a read-only file system).
-bool IsWriteProtected(const std::string& path) {
+bool IsWriteProtected(const std::string& path, SystemError& error) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) return false;  // a new file
-  return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
-         faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
+  if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    error = {"access (no write permission bit)", EACCES};
+    return true;
+  }
+  if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return false;
+  error = ErrorFromErrno("access");
+  return true;
 }
 
 // Writes the new content to a temporary file in the same folder and renames it
 // over `path`: readers, and a program killed half-way, see either the old file
 // or the new one, never a mixture.
-bool ReplaceFile(const std::string& path, std::string_view bytes) {
+bool ReplaceFile(const std::string& path, std::string_view bytes, SystemError& error) {
   std::string temp = path + ".XXXXXX";
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    error = ErrorFromErrno("mkstemp");
+    return false;
+  }
   struct stat old {};
   const mode_t mode = stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-  bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  ok = ok && rename(temp.c_str(), path.c_str()) == 0;
+  // Each step notes itself as the one that failed if it does.
+  const auto step = [&error](bool ok, const char* name) {
+    if (!ok && !error.Failed()) error = ErrorFromErrno(name);
+    return ok;
+  };
+  bool ok = step(fchmod(fd, mode) == 0, "fchmod") && step(WriteAll(fd, bytes), "write") &&
+            step(fsync(fd) == 0, "fsync");
+  ok = step(close(fd) == 0, "close") && ok;
+  ok = ok && step(rename(temp.c_str(), path.c_str()) == 0, "rename");
   if (!ok) {
     unlink(temp.c_str());
     return false;
@@ -389,7 +420,8 @@ std::u16string_view Unquote(std::u16string_view value) {
 }  // namespace
 
 ProfileSnapshot::ProfileSnapshot(const std::string& path) {
-  const std::optional<ProfileFile> file = LoadProfile(path);
+  SystemError unreadable;  // a file that cannot be read reads as empty
+  const std::optional<ProfileFile> file = LoadProfile(path, unreadable);
   if (!file) return;
   Keys* keys = nullptr;  // of the section being read, or null when it does not count
   for (const Line& line : file->lines) {
@@ -435,17 +467,22 @@ bool ProfileBatch::Write(std::u16string_view section, std::u16string_view key,
   return true;
 }
 
-bool ProfileBatch::Commit() {
+bool ProfileBatch::Commit(SystemError* error) {
   std::vector<Entry> entries = std::move(entries_);
   entries_.clear();
   if (entries.empty()) return true;
-  const std::optional<std::string> target = FollowLinks(path_);
-  if (!target || IsWriteProtected(*target)) return false;
-  std::optional<ProfileFile> file = LoadProfile(*target);
-  if (!file) return false;
-  ParsedProfile profile = Parse(std::move(*file));
-  for (const Entry& entry : entries) ApplyWrite(profile, entry.section, entry.key, entry.value);
-  return ReplaceFile(*target, Join(profile.file));
+  SystemError failure;
+  bool ok = false;
+  const std::optional<std::string> target = FollowLinks(path_, failure);
+  if (target && !IsWriteProtected(*target, failure)) {
+    if (std::optional<ProfileFile> file = LoadProfile(*target, failure)) {
+      ParsedProfile profile = Parse(std::move(*file));
+      for (const Entry& entry : entries) ApplyWrite(profile, entry.section, entry.key, entry.value);
+      ok = ReplaceFile(*target, Join(profile.file), failure);
+    }
+  }
+  if (error != nullptr) *error = failure;
+  return ok;
 }
 
 }  // namespace platform

@@ -17,6 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/system_error.h"
+
 namespace platform {
 
 // The value of `key` in `section`, or `def` when the file, the section or the
@@ -66,9 +68,10 @@ class ProfileBatch {
   bool Write(std::u16string_view section, std::u16string_view key, std::u16string_view value);
 
   // Applies the queued writes to the file as it is now and replaces it.
-  // Returns false, and leaves the file untouched, when that fails. The queue
-  // is empty afterwards either way.
-  bool Commit();
+  // Returns false, and leaves the file untouched, when that fails; `error`
+  // (when given) then says which step failed. The queue is empty afterwards
+  // either way.
+  bool Commit(SystemError* error = nullptr);
 
  private:
   struct Entry {

@@ -82,6 +82,10 @@ SerialOpenError SerialDevice::OpenExclusive(const std::string& devicePath) {
   // EBUSY here: another opening holds TIOCEXCL.
   if (fd < 0) return {SerialOpenStep::kOpen, errno};
   m_gone = false;
+  {
+    const std::lock_guard<std::mutex> lock(m_failureMutex);
+    m_readFailure = m_writeFailure = {};
+  }
   SerialOpenError error;
   // The advisory lock is what other serial programs look at; TIOCEXCL makes
   // the kernel refuse further opens of the tty (root passes it).
@@ -174,6 +178,7 @@ int SerialDevice::Read(std::uint8_t* buffer, int maxBytes) {
   if (got < 0) {
     if (errno == EAGAIN) return 0;
     if (DeviceGoneError(errno)) m_gone = true;
+    NoteFailure(&SerialDevice::m_readFailure, ErrorFromErrno("read"));
     return -1;
   }
   // A raw tty reads 0 both when nothing waits and after a hang-up; only the
@@ -181,6 +186,7 @@ int SerialDevice::Read(std::uint8_t* buffer, int maxBytes) {
   pollfd probe{m_fd, POLLIN, 0};
   if (PollRetrying(&probe, 1, 0) > 0 && (probe.revents & kGone)) {
     m_gone = true;
+    NoteFailure(&SerialDevice::m_readFailure, {"read (hang-up)", 0});
     return -1;
   }
   return 0;
@@ -203,6 +209,7 @@ int SerialDevice::Write(const std::uint8_t* data, int length, int wakeFd,
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN) {
       if (DeviceGoneError(errno)) m_gone = true;
+      NoteFailure(&SerialDevice::m_writeFailure, ErrorFromErrno("write"));
       break;
     }
 
@@ -219,10 +226,26 @@ int SerialDevice::Write(const std::uint8_t* data, int length, int wakeFd,
     if (count == 2 && (fds[1].revents & POLLIN)) break;
     if ((fds[0].revents & kGone) && !(fds[0].revents & POLLOUT)) {
       m_gone = true;
+      NoteFailure(&SerialDevice::m_writeFailure, {"write (hang-up)", 0});
       break;
     }
   }
   return written;
+}
+
+SystemError SerialDevice::ReadFailure() const {
+  const std::lock_guard<std::mutex> lock(m_failureMutex);
+  return m_readFailure;
+}
+
+SystemError SerialDevice::WriteFailure() const {
+  const std::lock_guard<std::mutex> lock(m_failureMutex);
+  return m_writeFailure;
+}
+
+void SerialDevice::NoteFailure(SystemError SerialDevice::*slot, const SystemError& failure) {
+  const std::lock_guard<std::mutex> lock(m_failureMutex);
+  if (!(this->*slot).Failed()) this->*slot = failure;
 }
 
 }  // namespace platform

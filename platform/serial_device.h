@@ -5,7 +5,10 @@
 // waits can be ended from another thread through a wake-up descriptor.
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
+
+#include "platform/system_error.h"
 
 namespace platform {
 
@@ -109,8 +112,15 @@ class SerialDevice {
   // True once a Read or Write of this opening found the device gone (a
   // hang-up, EIO, ENXIO or ENODEV). Any thread may ask.
   bool Gone() const { return m_gone.load(); }
+  // The first failed read (or hang-up seen by a read) and the first failed
+  // write of this opening; a hang-up has no errno. Any thread may ask.
+  SystemError ReadFailure() const;
+  SystemError WriteFailure() const;
 
  private:
+  // Keeps `failure` in `slot` unless it already holds one.
+  void NoteFailure(SystemError SerialDevice::*slot, const SystemError& failure);
+
   // Sets m_fd on success and returns why it failed otherwise.
   SerialOpenError OpenExclusive(const std::string& devicePath);
 
@@ -118,6 +128,9 @@ class SerialDevice {
   SerialOpenError m_lastOpenError;
   std::string m_lastOpenPath;
   std::atomic<bool> m_gone{false};
+  mutable std::mutex m_failureMutex;
+  SystemError m_readFailure;
+  SystemError m_writeFailure;
 };
 
 }  // namespace platform

@@ -16,7 +16,7 @@ struct LogSyncThread::State {
   bool requested = false;
   bool finishing = false;
   bool done = false;
-  bool failed = false;
+  platform::SystemError error;  // the failure that ended syncing
   long long syncs = 0;
 };
 
@@ -28,13 +28,14 @@ void LogSyncThread::Start(std::unique_ptr<platform::FileSyncHandle> file,
                           std::function<void()> onFailure, std::chrono::milliseconds interval) {
   Finish(kFinishBound);
   m_nFinishedSyncs = 0;
+  m_finishedError = {};
   m_state = std::make_shared<State>();
   m_state->file = std::move(file);
   m_state->onFailure = std::move(onFailure);
   m_state->interval = interval;
   // A file that gave no handle cannot be synced: that is a failure.
   if (!m_state->file) {
-    m_state->failed = true;
+    m_state->error = {"dup (a descriptor for syncing)", 0};
     m_state->done = true;
     return;
   }
@@ -63,18 +64,23 @@ LogSyncThread::Outcome LogSyncThread::Finish(std::chrono::milliseconds bound) {
     state->onFailure = nullptr;  // its receiver may be gone by the time
     lock.unlock();
     if (m_thread.joinable()) m_thread.detach();
+    m_finishedError = {"fsync (no answer in time)", 0};
     return Outcome::kTimedOut;
   }
-  const bool failed = state->failed;
+  m_finishedError = state->error;
   lock.unlock();
   if (m_thread.joinable()) m_thread.join();
-  return failed ? Outcome::kFailed : Outcome::kSynced;
+  return m_finishedError.Failed() ? Outcome::kFailed : Outcome::kSynced;
 }
 
 bool LogSyncThread::Failed() const {
-  if (!m_state) return false;
+  return Error().Failed();
+}
+
+platform::SystemError LogSyncThread::Error() const {
+  if (!m_state) return m_finishedError;
   std::lock_guard<std::mutex> lock(m_state->mutex);
-  return m_state->failed;
+  return m_state->error;
 }
 
 long long LogSyncThread::SyncCount() const {
@@ -91,7 +97,7 @@ void LogSyncThread::Run(const std::shared_ptr<State>& state) {
     state->changed.wait(lock, [&] { return state->requested || state->finishing; });
     // After a failure nothing more is synced: logging is being stopped. And
     // a stop with nothing written since the last sync began has no sync to wait for.
-    if (state->failed || !state->requested) break;
+    if (state->error.Failed() || !state->requested) break;
     if (!state->finishing) {
       state->changed.wait_until(lock, lastSync + state->interval, [&] { return state->finishing; });
     }
@@ -104,7 +110,7 @@ void LogSyncThread::Run(const std::shared_ptr<State>& state) {
     const bool synced = state->file->Sync();
     lock.lock();
     if (!synced) {
-      state->failed = true;
+      state->error = state->file->Error();
       if (state->onFailure) state->onFailure();
     }
     if (last) break;

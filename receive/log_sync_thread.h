@@ -40,6 +40,9 @@ class LogSyncThread {
   Outcome Finish(std::chrono::milliseconds bound);
 
   bool Failed() const;
+  // Why syncing failed: the failed sync, or a Finish that timed out. Kept
+  // after Finish until the next Start.
+  platform::SystemError Error() const;
   long long SyncCount() const;  // syncs begun since Start, also after Finish
 
  private:
@@ -49,6 +52,7 @@ class LogSyncThread {
   std::shared_ptr<State> m_state;
   std::thread m_thread;
   long long m_nFinishedSyncs = 0;  // the count at the last Finish
+  platform::SystemError m_finishedError;
 };
 
 }  // namespace receive

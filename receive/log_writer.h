@@ -48,6 +48,11 @@ class ReceiveLogWriter {
   bool Finish(std::chrono::milliseconds bound = LogSyncThread::kFinishBound);
 
   bool Failed() const { return m_bFailed || m_sync.Failed(); }
+  // The first failure of this log: its file's (open, write, close), else the
+  // sync thread's.
+  platform::SystemError Error() const {
+    return m_file.Error().Failed() ? m_file.Error() : m_sync.Error();
+  }
   long long SyncCount() const { return m_sync.SyncCount(); }
 
  private:

@@ -24,7 +24,9 @@ void CQuilvaneDlg::OnBnClickedLogSet() {
   settings::SettingsValues values;
   values.logHeader = m_strLogHeader;
   values.logFileName = m_strLogFileName;
-  if (!settings::WriteLogSettingsFile(m_strIniPath, values)) {
+  SystemError error;
+  if (!settings::WriteLogSettingsFile(m_strIniPath, values, &error)) {
+    ReportSystemError(m_strIniPath, error);
     AfxMessageBox(std::u16string(settings::kCannotSaveMessage) + DecodeUtf8(m_strIniPath));
   }
 }
@@ -43,6 +45,7 @@ void CQuilvaneDlg::OnBnClickedLog() {
       return;
     }
     if (!m_logFile.OpenForWriting(EncodeUtf8(m_strLogFileName))) {
+      ReportSystemError(EncodeUtf8(m_strLogFileName), m_logFile.Error());
       AfxMessageBox(u"创建日志文件不成功");
       logCheck->SetCheck(0);
       return;
@@ -83,6 +86,7 @@ void CQuilvaneDlg::CloseLogFile() {
   // the log is not known to be on the disk, and the user is told so.
   const bool synced = m_logWriter.Finish();
   const bool closed = m_logFile.Close();
+  ReportSystemError(EncodeUtf8(m_strLogFileName), m_logWriter.Error());
   // Not from inside the receive handler: the reader thread waits for it to
   // return. A window being destroyed drops the task.
   if (!synced || !closed) PostTask([] { AfxMessageBox(kWriteFailed); });

@@ -194,6 +194,12 @@ bool CMySerialPort::WaitWhilePaused() {
   return m_bRunning != 0;
 }
 
+platform::SystemError CMySerialPort::HangUpReason() const {
+  if (const platform::SystemError read = m_device.ReadFailure(); read.Failed()) return read;
+  if (const platform::SystemError write = m_device.WriteFailure(); write.Failed()) return write;
+  return {"poll (hang-up)", 0};
+}
+
 void CMySerialPort::ReportHangUp() {
   m_bLineHungUp = true;
   // Every batch read before was handed over synchronously, so the owner has
@@ -207,6 +213,7 @@ void CMySerialPort::ReportHangUp() {
 unsigned CMySerialPort::WriterThreadProc(CMySerialPort* self) {
   platform::LowerCurrentThreadPriority();
   platform::NameCurrentThread("serial writer");
+  bool toldWriteFailure = false;  // once per opening: a gone device fails every write
   while (self->WaitWhilePaused()) {
     {
       std::unique_lock<std::mutex> lock(self->m_txMutex);
@@ -224,6 +231,10 @@ unsigned CMySerialPort::WriterThreadProc(CMySerialPort* self) {
     // Bytes the device does not take before the deadline are lost.
     self->m_device.Write(self->m_writeBuf, self->m_nWriteLen, self->m_writeWake.Fd(),
                          &self->m_bRunning);
+    if (!toldWriteFailure && self->m_device.WriteFailure().Failed()) {
+      platform::ReportSystemError(self->LastOpenPath(), self->m_device.WriteFailure());
+      toldWriteFailure = true;
+    }
     // A device that went away is reported by the reader, after what it still
     // has to read.
     if (self->m_device.Gone()) self->m_readWake.Signal();

@@ -90,6 +90,8 @@ class CMySerialPort {
   // opening; it then waits for ClosePort without reading. The owner learns
   // it from WM_COMM_HANGUP.
   bool LineHungUp() const { return m_bLineHungUp.load(); }
+  // Why the device went away: the failed read or write, or a bare hang-up.
+  platform::SystemError HangUpReason() const;
 
   std::mutex m_rxMutex;  // guards m_rxRing
   ByteRing m_rxRing;     // received, not yet displayed

@@ -1,5 +1,7 @@
 #include "settings/settings_file.h"
 
+#include <cerrno>
+
 #include "platform/profile.h"
 #include "platform/program_path.h"
 #include "send/ansi_text.h"
@@ -146,25 +148,40 @@ std::vector<ProfileWrite> SettingsWrites(const SettingsValues& values) {
 
 namespace {
 
-bool CommitWrites(const std::string& path, const std::vector<ProfileWrite>& writes) {
-  if (!platform::CreateFolderFor(path)) return false;
-  platform::ProfileBatch batch(path);
-  for (const ProfileWrite& write : writes) {
-    if (!batch.Write(write.section, write.key, write.value)) return false;
+bool CommitWrites(const std::string& path, const std::vector<ProfileWrite>& writes,
+                  platform::SystemError* error) {
+  platform::SystemError failure;
+  errno = 0;
+  if (!platform::CreateFolderFor(path)) {
+    failure = {"mkdir", errno != 0 ? errno : ENOTDIR};
+  } else {
+    platform::ProfileBatch batch(path);
+    bool queued = true;
+    for (const ProfileWrite& write : writes) {
+      queued = queued && batch.Write(write.section, write.key, write.value);
+    }
+    if (!queued) {
+      failure = {"write (a name the file cannot hold)", 0};
+    } else if (batch.Commit(&failure)) {
+      return true;
+    }
   }
-  return batch.Commit();
+  if (error != nullptr) *error = failure;
+  return false;
 }
 
 }  // namespace
 
-bool WriteSettingsFile(const std::string& path, const SettingsValues& values) {
-  return CommitWrites(path, SettingsWrites(values));
+bool WriteSettingsFile(const std::string& path, const SettingsValues& values,
+                       platform::SystemError* error) {
+  return CommitWrites(path, SettingsWrites(values), error);
 }
 
-bool WriteLogSettingsFile(const std::string& path, const SettingsValues& values) {
+bool WriteLogSettingsFile(const std::string& path, const SettingsValues& values,
+                          platform::SystemError* error) {
   std::vector<ProfileWrite> writes;
   for (const KeyRow* row : kLogSettingsKeys) WriteKey(*row, values, writes);
-  return CommitWrites(path, writes);
+  return CommitWrites(path, writes, error);
 }
 
 }  // namespace settings

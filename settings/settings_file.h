@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/system_error.h"
 #include "settings/settings_values.h"
 
 namespace settings {
@@ -37,12 +38,14 @@ std::vector<ProfileWrite> SettingsWrites(const SettingsValues& values);
 
 // Saves `values` into the file at `path` as one batch, creating the file's
 // folder if needed. False when the file could not be written; it then stays
-// as it was.
-bool WriteSettingsFile(const std::string& path, const SettingsValues& values);
+// as it was, and `error` (when given) says which step failed.
+bool WriteSettingsFile(const std::string& path, const SettingsValues& values,
+                       platform::SystemError* error = nullptr);
 
 // Saves only the log settings of `values` (its header template and file
 // name), the same way.
-bool WriteLogSettingsFile(const std::string& path, const SettingsValues& values);
+bool WriteLogSettingsFile(const std::string& path, const SettingsValues& values,
+                          platform::SystemError* error = nullptr);
 
 // What the user is told, followed by the file's path, when a save fails.
 inline constexpr std::u16string_view kCannotSaveMessage = u"无法保存设置文件：";

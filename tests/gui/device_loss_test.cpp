@@ -91,12 +91,17 @@ TEST_F(DeviceLossTest, UnplugWhileDataFlowsClosesThePortWithEveryByteShownAndLog
   ASSERT_EQ(dlg->m_bLogging, 1);
 
   std::string sent;
+  testing::internal::CaptureStderr();
   {
     qvtest::VanishingDevice device(lost, kBytesBeforeLoss);
     ASSERT_TRUE(qvtest::WaitUntil([&] { return device.Gone(); }, 20000));
     sent = device.Sent();
   }
-  ASSERT_TRUE(HintSays("串口已断开"));
+  const bool hungUp = HintSays("串口已断开");
+  // The reason goes to standard error, one line naming the device.
+  const std::string errors = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(hungUp);
+  EXPECT_NE(errors.find("quilvane: " + lost.SlavePath() + ": "), std::string::npos) << errors;
   EXPECT_TRUE(boxes.Texts().empty()) << qvtest::ToUtf8(boxes.Texts().front());
   ExpectPortShown(false);
   // The log was closed as the button closes it. What was counted is the

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -53,11 +54,12 @@ TEST_F(FileTest, WhatCannotBeOpenedIsRefused) {
   struct Case {
     const char* name;
     std::string path;
+    int err;  // what the open's failure keeps
   } const cases[] = {
-      {"missing folder", dir + "/missing/x.log"},
-      {"a folder", dir},
-      {"a pipe nobody reads", dir + "/fifo"},
-      {"empty name", ""},
+      {"missing folder", dir + "/missing/x.log", ENOENT},
+      {"a folder", dir, EISDIR},
+      {"a pipe nobody reads", dir + "/fifo", ENXIO},
+      {"empty name", "", ENOENT},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -65,13 +67,21 @@ TEST_F(FileTest, WhatCannotBeOpenedIsRefused) {
     EXPECT_FALSE(file.OpenForWriting(c.path));
     EXPECT_FALSE(file.IsOpen());
     EXPECT_FALSE(file.Write("x"));
+    EXPECT_STREQ(file.Error().step, "open");
+    EXPECT_EQ(file.Error().err, c.err);
   }
 }
 
 TEST_F(FileTest, FullDeviceFailsTheWrite) {
   platform::CFile file;
   ASSERT_TRUE(file.OpenForWriting("/dev/full"));
+  EXPECT_FALSE(file.Error().Failed());
   EXPECT_FALSE(file.Write("line\n"));
+  EXPECT_STREQ(file.Error().step, "write");
+  EXPECT_EQ(file.Error().err, ENOSPC);
+  // Opening again starts without a failure.
+  ASSERT_TRUE(file.OpenForWriting("/dev/null"));
+  EXPECT_FALSE(file.Error().Failed());
 }
 
 TEST_F(FileTest, DeviceWithoutSyncCountsAsSynced) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::GetProfileString;
 using platform::ProfileBatch;
+using platform::SystemError;
 using platform::WriteProfileString;
 
 constexpr size_t kBuffer = 260;  // what the settings loader reads with
@@ -269,12 +271,16 @@ TEST_F(ProfileFileTest, FailedWritesReportFalse) {
   EXPECT_FALSE(WriteProfileString(u"S", u"K", u"v", noFolder));
   ProfileBatch toMissingFolder(noFolder);
   ASSERT_TRUE(toMissingFolder.Write(u"S", u"K", u"v"));
-  EXPECT_FALSE(toMissingFolder.Commit());
+  SystemError error;
+  EXPECT_FALSE(toMissingFolder.Commit(&error));
+  EXPECT_STREQ(error.step, "mkstemp");
+  EXPECT_EQ(error.err, ENOENT);
 
   fs::create_directory(path_);
   ProfileBatch toDirectory(path_);
   ASSERT_TRUE(toDirectory.Write(u"S", u"K", u"v"));
-  EXPECT_FALSE(toDirectory.Commit());
+  EXPECT_FALSE(toDirectory.Commit(&error));
+  EXPECT_STREQ(error.step, "read (not a regular file)");
   EXPECT_TRUE(fs::is_directory(path_));
   EXPECT_EQ(Get(u"S", u"K"), u"dflt");
 }
@@ -287,16 +293,20 @@ TEST_F(ProfileFileTest, RefusesProtectedFilesAndLoopsOfLinks) {
     const char* name;
     void (*prepare)(const fs::path& folder, const std::string& path);
     const char* keptFile;  // where the content now is
+    SystemError error;     // what the failed commit tells
   } const cases[] = {
-      {"mode 0444", [](const fs::path&, const std::string& path) { chmod(path.c_str(), 0444); },
-       "Quilvan.ini"},
+      {"mode 0444",
+       [](const fs::path&, const std::string& path) { chmod(path.c_str(), 0444); },
+       "Quilvan.ini",
+       {"access (no write permission bit)", EACCES}},
       {"a loop of links",
        [](const fs::path& folder, const std::string& path) {
          fs::rename(path, folder / "aside.ini");
          fs::create_symlink("loop.ini", path);
          fs::create_symlink("Quilvan.ini", folder / "loop.ini");
        },
-       "aside.ini"},
+       "aside.ini",
+       {"readlink", ELOOP}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -306,6 +316,12 @@ TEST_F(ProfileFileTest, RefusesProtectedFilesAndLoopsOfLinks) {
     c.prepare(folder_, path_);
     const size_t entries = FilesInFolder();
     EXPECT_FALSE(WriteProfileString(u"S", u"K", u"new", path_));
+    ProfileBatch batch(path_);
+    ASSERT_TRUE(batch.Write(u"S", u"K", u"new"));
+    SystemError error;
+    EXPECT_FALSE(batch.Commit(&error));
+    EXPECT_STREQ(error.step, c.error.step);
+    EXPECT_EQ(error.err, c.error.err);
     EXPECT_EQ(FilesInFolder(), entries) << "nothing made, nothing left";
     std::ifstream kept(folder_ / c.keptFile, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), before);
@@ -330,11 +346,14 @@ TEST_F(ProfileFileTest, FailedCommitLeavesTheOldFile) {
   ignore.sa_handler = SIG_IGN;
   ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &previous), 0);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool committed = batch.Commit();
+  SystemError error;
+  const bool committed = batch.Commit(&error);
   setrlimit(RLIMIT_FSIZE, &old);
   sigaction(SIGXFSZ, &previous, nullptr);
 
   EXPECT_FALSE(committed);
+  EXPECT_STREQ(error.step, "write");
+  EXPECT_EQ(error.err, EFBIG);
   EXPECT_EQ(Take(), before);
   EXPECT_EQ(FilesInFolder(), 1u) << "the temporary file is removed";
 }

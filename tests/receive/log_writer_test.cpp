@@ -207,6 +207,8 @@ TEST_F(LogWriterTest, FailedWriteDropsTheRestUntilBegin) {
   EXPECT_FALSE(writer.Finish());
   EXPECT_EQ(Content(), "");
   EXPECT_EQ(calls->syncsBegun, 0);
+  EXPECT_STREQ(writer.Error().step, "write");
+  EXPECT_EQ(writer.Error().err, ENOSPC);
 
   Begin();
   EXPECT_FALSE(writer.Failed());
@@ -227,6 +229,8 @@ TEST_F(LogWriterTest, FailedSyncIsToldOnceAndDropsLaterBatches) {
   EXPECT_EQ(Content(), "\na\n") << "nothing written after the failed sync";
   EXPECT_EQ(syncFailures, 1);
   EXPECT_EQ(calls->syncsBegun, 1) << "no sync after the failed one";
+  EXPECT_STREQ(writer.Error().step, "fsync");
+  EXPECT_EQ(writer.Error().err, EIO);
 }
 
 TEST_F(LogWriterTest, FailedSyncAtTheStopIsReported) {
@@ -244,6 +248,7 @@ TEST_F(LogWriterTest, StopGivesUpOnADiskThatDoesNotAnswer) {
   const auto stop = std::chrono::steady_clock::now();
   EXPECT_FALSE(writer.Finish(50ms));
   EXPECT_GE(std::chrono::steady_clock::now() - stop, 50ms) << "it waited for the sync first";
+  EXPECT_STREQ(writer.Error().step, "fsync (no answer in time)");
   // The sync thread goes on alone; its late failure reaches no one.
   calls->HoldSyncs(false);
   ASSERT_TRUE(calls->WaitFor([&] { return calls->syncsEnded == 1; }));
