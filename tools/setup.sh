@@ -32,6 +32,7 @@ package_tools=(
 if [ "${1:-}" = "--test" ]; then
   packages+=(
     clang-format                       # the format check
+    clang-tidy                         # the static analysis (tools/tidy.sh)
     clang-14 libclang-rt-14-dev        # the sanitizer and fuzzing build (libFuzzer)
     "${package_tools[@]}"
   )

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up, builds (warnings are errors), checks the format of every
-# source file, and runs every test headless: the whole suite; the whole suite
+# source file, runs clang-tidy over the program's sources, and runs every test
+# headless: the whole suite; the whole suite
 # again under AddressSanitizer and UndefinedBehaviorSanitizer, with the fuzz
 # targets for a bounded time each; and the engine, platform and pure-rule
 # tests under ThreadSanitizer.
@@ -11,6 +12,8 @@ export QT_QPA_PLATFORM=offscreen
 status=0
 echo "== format check =="
 cmake --build "$root/build" --target format-check || status=1
+echo "== static analysis (clang-tidy) =="
+"$root/tools/tidy.sh" "$root/build" || status=1
 echo "== tests =="
 ctest --test-dir "$root/build" -j 2 --output-on-failure || status=1
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer, and fuzzing =="
