@@ -10,8 +10,12 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace platform {
 
@@ -36,48 +40,69 @@ struct Lookup {
   SerialOpenError error;
 };
 
-// getaddrinfo_a, so that a name server that does not answer cannot hold the
-// caller beyond the deadline. A request that cannot be cancelled in time is
-// left to finish on its own (its small record is not freed).
-Lookup LookUp(const RemotePortUrl& url, Clock::time_point deadline) {
+// What one lookup thread found; shared with it, so that a caller that gives
+// up can leave and the thread frees the rest when it ends.
+struct LookupJob {
+  std::mutex mutex;
+  std::condition_variable done;
+  bool finished = false;
+  bool abandoned = false;
+  int status = 0;
+  addrinfo* list = nullptr;
+};
+
+Lookup Resolved(int status, addrinfo* list) {
   Lookup result;
-  auto* hints = new addrinfo{};
-  hints->ai_family = AF_UNSPEC;
-  hints->ai_socktype = SOCK_STREAM;
-  hints->ai_flags = AI_NUMERICSERV | AI_ADDRCONFIG;
-  auto* host = new std::string(url.host);
-  auto* port = new std::string(url.port);
-  auto* request = new gaicb{};
-  request->ar_name = host->c_str();
-  request->ar_service = port->c_str();
-  request->ar_request = hints;
-  gaicb* list[] = {request};
-  int status = getaddrinfo_a(GAI_NOWAIT, list, 1, nullptr);
-  bool timedOut = false;
-  while (status == 0 && gai_error(request) == EAI_INPROGRESS) {
-    const int ms = MsLeft(deadline);
-    const timespec wait{ms / 1000, (ms % 1000) * 1000000L};
-    if (gai_suspend(list, 1, &wait) != EAI_AGAIN && MsLeft(deadline) > 0) continue;
-    if (gai_error(request) != EAI_INPROGRESS) break;
-    if (gai_cancel(request) == EAI_NOTCANCELED) {
-      result.error = {SerialOpenStep::kResolve, ETIMEDOUT, "", {}};
-      return result;  // still running: its records stay with it
-    }
-    timedOut = true;
-  }
-  if (status == 0) status = gai_error(request);
   if (status == 0) {
-    result.list = request->ar_result;
-  } else if (timedOut) {
-    result.error = {SerialOpenStep::kResolve, ETIMEDOUT, "", {}};
+    result.list = list;
   } else {
-    result.error = {SerialOpenStep::kResolve, 0, gai_strerror(status), {}};
+    result.error = {SerialOpenStep::kResolve, 0, gai_strerror(status)};
   }
-  delete request;
-  delete hints;
-  delete host;
-  delete port;
   return result;
+}
+
+// An address in digits needs no name server and is taken at once. A name
+// is looked up on a thread of its own, so that a name server that does not
+// answer cannot hold the caller beyond the deadline (glibc's getaddrinfo_a
+// would do the same, but its threads are hidden from the sanitizers).
+Lookup LookUp(const RemotePortUrl& url, Clock::time_point deadline) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICSERV | AI_NUMERICHOST;
+  addrinfo* list = nullptr;
+  const int numeric = getaddrinfo(url.host.c_str(), url.port.c_str(), &hints, &list);
+  if (numeric != EAI_NONAME) return Resolved(numeric, list);
+
+  hints.ai_flags = AI_NUMERICSERV | AI_ADDRCONFIG;
+  auto job = std::make_shared<LookupJob>();
+  try {
+    std::thread([job, hints, host = url.host, port = url.port] {
+      addrinfo* found = nullptr;
+      const int status = getaddrinfo(host.c_str(), port.c_str(), &hints, &found);
+      std::lock_guard<std::mutex> lock(job->mutex);
+      if (job->abandoned) {
+        if (status == 0) freeaddrinfo(found);
+      } else {
+        job->status = status;
+        job->list = found;
+      }
+      job->finished = true;
+      job->done.notify_one();
+    }).detach();
+  } catch (const std::system_error& e) {
+    Lookup result;
+    result.error = {SerialOpenStep::kResolve, e.code().value()};
+    return result;
+  }
+  std::unique_lock<std::mutex> lock(job->mutex);
+  if (!job->done.wait_until(lock, deadline, [&] { return job->finished; })) {
+    job->abandoned = true;
+    Lookup result;
+    result.error = {SerialOpenStep::kResolve, ETIMEDOUT};
+    return result;
+  }
+  return Resolved(job->status, job->list);
 }
 
 void SetSocketOptions(int fd) {

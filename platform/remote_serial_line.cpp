@@ -1,5 +1,7 @@
 #include "platform/remote_serial_line.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -36,7 +38,13 @@ bool RemoteSerialLine::ReadUntil(Done done, Clock::time_point deadline, bool* cl
     if (ready <= 0) continue;
     bool gone = false;
     // Data before the line is agreed is dropped, as a purge at opening would.
-    if (Read(buffer, sizeof buffer, &gone) < 0) {
+    const int got = Read(buffer, sizeof buffer, &gone);
+    // Acknowledged at once: a server that sends its answers in several
+    // small segments (ser2net does) holds each back until the one before
+    // is acknowledged, and a delayed acknowledgement costs 40 ms.
+    const int on = 1;
+    setsockopt(m_fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+    if (got < 0) {
       *closed = gone;
       return done();
     }
@@ -102,8 +110,9 @@ SerialOpenError RemoteSerialLine::ApplyLineSettings(const SerialLineSettings& se
   if (!Telnet() || m_fd < 0) return {};
   const Clock::time_point deadline = After(kOpenTimeoutMs);
   m_line.emplace(settings);
-  for (const rfc2217::Request& request : m_line->Requests()) SendComPortRequest(request);
-  SendComPortRequest({rfc2217::kSetControl, rfc2217::kControlNoFlowControl});
+  std::vector<rfc2217::Request> requests = m_line->Requests();
+  requests.push_back({rfc2217::kSetControl, rfc2217::kControlNoFlowControl});
+  SendComPortRequests(requests);
   bool closed = false;
   const bool answered = ReadUntil(
       [this] { return m_line->Done() || m_line->Refusal().setting != SerialSetting::kNone; },
@@ -123,8 +132,8 @@ SerialOpenError RemoteSerialLine::ApplyLineSettings(const SerialLineSettings& se
 
 bool RemoteSerialLine::LowerModemLines() {
   if (!Telnet() || m_fd < 0) return false;
-  SendComPortRequest({rfc2217::kSetControl, rfc2217::kControlDtrOff});
-  SendComPortRequest({rfc2217::kSetControl, rfc2217::kControlRtsOff});
+  SendComPortRequests({{rfc2217::kSetControl, rfc2217::kControlDtrOff},
+                       {rfc2217::kSetControl, rfc2217::kControlRtsOff}});
   return true;
 }
 
@@ -197,9 +206,13 @@ bool RemoteSerialLine::SendControl(const std::vector<std::uint8_t>& bytes) {
   return result.written == static_cast<int>(bytes.size());
 }
 
-void RemoteSerialLine::SendComPortRequest(const rfc2217::Request& request) {
+void RemoteSerialLine::SendComPortRequests(const std::vector<rfc2217::Request>& requests) {
+  // One write for all: a segment each would wait on the server's delayed
+  // acknowledgements.
   std::vector<std::uint8_t> bytes;
-  telnet::AppendSubnegotiation(bytes, rfc2217::kOption, rfc2217::RequestPayload(request));
+  for (const rfc2217::Request& request : requests) {
+    telnet::AppendSubnegotiation(bytes, rfc2217::kOption, rfc2217::RequestPayload(request));
+  }
   SendControl(bytes);
 }
 

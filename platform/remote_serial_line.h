@@ -59,7 +59,7 @@ class RemoteSerialLine {
   bool Telnet() const { return m_kind == RemotePortUrl::Kind::kRfc2217; }
   // Sends Telnet commands between data writes, within a second.
   bool SendControl(const std::vector<std::uint8_t>& bytes);
-  void SendComPortRequest(const rfc2217::Request& request);
+  void SendComPortRequests(const std::vector<rfc2217::Request>& requests);
   // Acts on the commands the decoder has taken apart.
   void HandleEvents();
   // Reads and handles what arrives until `done` holds, the connection ends

@@ -156,6 +156,16 @@ TEST(RemoteSerialDeviceTest, NothingListeningIsARefusedConnection) {
   EXPECT_EQ(device.LastOpenPath(), url);
 }
 
+TEST(RemoteSerialDeviceTest, AHostNameIsLookedUpAndItsAddressesTriedInTurn) {
+  // localhost may come first as ::1, where nothing listens: 127.0.0.1 is
+  // tried next.
+  qvtest::FakeRfc2217Server server({});
+  SerialDevice device;
+  EXPECT_TRUE(device.Open("rfc2217://localhost:" + std::to_string(server.Port())))
+      << platform::DescribeSerialOpenError("localhost", device.LastOpenError());
+  EXPECT_TRUE(server.Connected());
+}
+
 TEST(RemoteSerialDeviceTest, ARawPortPassesBytesAsTheyAre) {
   // The fake server reads IAC IAC as one byte, so a raw client's single
   // 255s show up as lost bytes if it escaped them, and doubled if it did.

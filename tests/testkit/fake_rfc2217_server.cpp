@@ -28,10 +28,14 @@ bool SendAll(int fd, const std::uint8_t* bytes, size_t size) {
 
 }  // namespace
 
-FakeRfc2217Server::FakeRfc2217Server(FakeServerBehaviour behaviour) : m_behaviour(behaviour) {
+FakeRfc2217Server::FakeRfc2217Server(FakeServerBehaviour behaviour, int port)
+    : m_behaviour(behaviour) {
   m_stop.Create();
   m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int on = 1;
+  setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   sockaddr_in address{};
+  address.sin_port = htons(static_cast<uint16_t>(port));
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t size = sizeof address;
@@ -63,6 +67,11 @@ std::vector<std::uint8_t> FakeRfc2217Server::Data() {
 bool FakeRfc2217Server::Connected() {
   std::lock_guard<std::mutex> lock(m_mutex);
   return m_client >= 0;
+}
+
+int FakeRfc2217Server::Accepted() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_accepted;
 }
 
 bool FakeRfc2217Server::SendRaw(const std::vector<std::uint8_t>& bytes, size_t piece) {
@@ -159,6 +168,7 @@ void FakeRfc2217Server::Run() {
       const int accepted = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
       std::lock_guard<std::mutex> lock(m_mutex);
       m_client = accepted;
+      if (accepted >= 0) ++m_accepted;
       m_input.clear();
       continue;
     }

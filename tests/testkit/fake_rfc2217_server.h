@@ -22,7 +22,8 @@ struct FakeServerBehaviour {
 
 class FakeRfc2217Server {
  public:
-  explicit FakeRfc2217Server(FakeServerBehaviour behaviour);
+  // Listens on `port` (0: a free one the system picks).
+  explicit FakeRfc2217Server(FakeServerBehaviour behaviour, int port = 0);
   ~FakeRfc2217Server();
   FakeRfc2217Server(const FakeRfc2217Server&) = delete;
   FakeRfc2217Server& operator=(const FakeRfc2217Server&) = delete;
@@ -39,6 +40,8 @@ class FakeRfc2217Server {
   // them apart.
   bool SendRaw(const std::vector<std::uint8_t>& bytes, size_t piece = 0);
   bool Connected();
+  // Connections accepted so far.
+  int Accepted();
   // Closes the client's connection.
   void Hangup();
 
@@ -53,6 +56,7 @@ class FakeRfc2217Server {
   platform::WakeEvent m_stop;
   std::mutex m_mutex;  // guards the recorded values and m_client
   int m_client = -1;
+  int m_accepted = 0;
   std::vector<std::uint8_t> m_input;
   std::vector<std::vector<std::uint8_t>> m_requests;
   std::vector<std::uint8_t> m_data;
