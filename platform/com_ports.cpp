@@ -208,7 +208,7 @@ std::string CombinedPortMap(const char* portsEnv) {
   std::lock_guard<std::mutex> lock(MapMutex());
   // The first mapping of a number counts, so the variable's go first.
   std::string map = portsEnv != nullptr ? portsEnv : "";
-  if (!SettingsMap().empty()) map += ";" + SettingsMap();
+  if (!SettingsMap().empty()) map += (map.empty() ? "" : ";") + SettingsMap();
   return map;
 }
 
