@@ -71,7 +71,10 @@ class Ser2NetWindowTest : public RemoteWindowTest {
     RemoteWindowTest::TearDown();
     server.reset();
   }
+  // ser2net lets its device go a moment after a client leaves, and turns a
+  // client away until then: a user's next opening comes later than a test's.
   void OpenRemote() {
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return !server->HoldsDevice(); }));
     Click(IDC_BTN_OPEN);
     ASSERT_EQ(dlg->m_bPortOpen, 1);
     ASSERT_TRUE(qvtest::WaitUntil([&] { return server->HoldsDevice(); }));
