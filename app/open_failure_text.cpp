@@ -1,6 +1,7 @@
 #include "app/open_failure_text.h"
 
 #include <cerrno>
+#include <cstdint>
 
 #include "platform/codepage.h"
 
@@ -10,7 +11,24 @@ namespace {
 
 using platform::SerialOpenStep;
 
-enum class Cause { kOther, kPermission, kBusy, kMissing };
+enum class Cause { kOther, kPermission, kBusy, kMissing, kRefusedSetting, kNoTelnetAnswer };
+
+// The window's own names of the line settings, as its labels show them.
+std::u16string SettingLabel(platform::SerialSetting setting) {
+  switch (setting) {
+    case platform::SerialSetting::kBaudRate:
+      return u"波特率";
+    case platform::SerialSetting::kDataBits:
+      return u"数据位";
+    case platform::SerialSetting::kParity:
+      return u"奇偶检验";
+    case platform::SerialSetting::kStopBits:
+      return u"停止位";
+    case platform::SerialSetting::kNone:
+      break;
+  }
+  return u"";
+}
 
 Cause CauseOf(const platform::SerialOpenError& error) {
   const int err = error.err;
@@ -24,6 +42,12 @@ Cause CauseOf(const platform::SerialOpenError& error) {
       return err == EWOULDBLOCK ? Cause::kBusy : Cause::kOther;
     case SerialOpenStep::kExclusive:
       return err == EBUSY ? Cause::kBusy : Cause::kOther;
+    case SerialOpenStep::kLineSettings:
+      return error.refusal.setting != platform::SerialSetting::kNone ? Cause::kRefusedSetting
+                                                                     : Cause::kOther;
+    case SerialOpenStep::kNegotiate:
+      // A raw port never answers the option: its bytes just go to the device.
+      return err == ETIMEDOUT ? Cause::kNoTelnetAnswer : Cause::kOther;
     default:
       return Cause::kOther;
   }
@@ -38,8 +62,14 @@ std::u16string HoldersText(const std::vector<platform::DeviceHolder>& holders) {
   return platform::DecodeUtf8(text);
 }
 
-// The third line: what the user can do; "" when nothing well-known helps.
-std::u16string FixLine(Cause cause, const OpenFailureFacts& facts) {
+std::u16string ValueText(const platform::SerialSettingRefusal& refusal, std::uint32_t value) {
+  return platform::DecodeUtf8(platform::SerialSettingValueText(refusal.setting, value));
+}
+
+// The third line: what the user can do, or what a server refused; "" when
+// nothing well-known helps.
+std::u16string FixLine(Cause cause, const platform::SerialOpenError& error,
+                       const OpenFailureFacts& facts) {
   switch (cause) {
     case Cause::kPermission: {
       // A device of the group root is not meant for users: no advice then.
@@ -53,6 +83,14 @@ std::u16string FixLine(Cause cause, const OpenFailureFacts& facts) {
       return u"串口正被其他程序占用: " + HoldersText(facts.holders);
     case Cause::kMissing:
       return u"设备已不存在（已拔出？）";
+    case Cause::kRefusedSetting: {
+      const platform::SerialSettingRefusal& refusal = error.refusal;
+      return u"服务器不接受" + SettingLabel(refusal.setting) + u" " +
+             ValueText(refusal, refusal.asked) + u"，它回复 " +
+             ValueText(refusal, refusal.answered);
+    }
+    case Cause::kNoTelnetAnswer:
+      return u"服务器未按 RFC 2217 应答；raw TCP 端口请用 tcp://";
     case Cause::kOther:
       break;
   }
@@ -78,7 +116,7 @@ std::u16string FormatOpenFailure(int portNumber, const std::string& path,
   if (path.empty()) return text + u"\n" + platform::DecodeUtf8(comName) + u": 没有对应的设备";
   if (!error.Failed()) return text;
   text += u"\n" + platform::DecodeUtf8(platform::DescribeSerialOpenError(path, error));
-  const std::u16string fix = FixLine(CauseOf(error), facts);
+  const std::u16string fix = FixLine(CauseOf(error), error, facts);
   if (!fix.empty()) text += u"\n" + fix;
   return text;
 }

@@ -8,6 +8,7 @@
 
 #include "app/port_list.h"
 #include "app/quilvane_dlg.h"
+#include "platform/remote_port_url.h"
 
 using namespace platform;
 
@@ -59,8 +60,10 @@ void CQuilvaneDlg::ListSerialPortsInHint(bool atStart) {
 
 void CQuilvaneDlg::WatchDeviceFolders() {
   m_deviceWatch.Watch(s_pszDeviceFolder);
-  // Mapped devices and links to them may live anywhere.
+  // Mapped devices and links to them may live anywhere; ports on serial
+  // servers live in no folder.
   for (const SerialPortEntry& port : m_listedPorts) {
+    if (IsRemotePortUrl(port.devicePath)) continue;
     m_deviceWatch.Watch(std::filesystem::path(port.devicePath).parent_path().string());
   }
 }
@@ -72,7 +75,10 @@ LRESULT CQuilvaneDlg::OnCommHangUp(WPARAM, LPARAM) {
   ReportSystemError(path, m_serial.HangUpReason());
   ClosePort();
   m_editHint.SetWindowText(u"串口已断开");
-  if (m_bAutoReopen && CanComeBack(path)) m_nReplugPort = m_nPortNumber;
+  if (m_bAutoReopen && CanComeBack(path)) {
+    m_nReplugPort = m_nPortNumber;
+    if (IsRemotePortUrl(path)) m_remoteWatch.Start(this, WM_DEVICES_CHANGED, path);
+  }
   return 0;
 }
 
@@ -87,25 +93,35 @@ LRESULT CQuilvaneDlg::OnDevicesChanged(WPARAM, LPARAM) {
 
 void CQuilvaneDlg::ReopenReturnedPort() {
   // The port's number stays with its device (a USB adapter by its serial
-  // number), so the device is back when its number lists a path that exists.
+  // number), so the device is back when its number lists a path that exists,
+  // or a server that takes connections again.
   const auto listed =
       std::find_if(m_listedPorts.begin(), m_listedPorts.end(),
                    [this](const SerialPortEntry& port) { return port.number == m_nReplugPort; });
-  if (listed == m_listedPorts.end() || !PathExists(listed->devicePath)) return;
+  if (listed == m_listedPorts.end()) return;
+  const std::string path = listed->devicePath;
+  const bool remote = IsRemotePortUrl(path);
+  if (remote ? !m_remoteWatch.Reached() : !PathExists(path)) return;
   // The settings the combos show now; the port combo has not changed, or
   // the wait would have ended.
   UpdateData(TRUE);
   ReadPortRequest();
   if (m_nPortNumber != m_nReplugPort) {
     m_nReplugPort = 0;
+    m_remoteWatch.Stop();
     return;
   }
-  // Not yet openable (udev may not have handed the node to its group yet):
-  // the next change tries again.
-  if (!TryOpenPort()) return;
+  // Not yet openable (udev may not have handed the node to its group yet,
+  // a server may still be starting): the next change, or for a server the
+  // next connection made, tries again.
+  if (!TryOpenPort()) {
+    if (remote) m_remoteWatch.Start(this, WM_DEVICES_CHANGED, path);
+    return;
+  }
   m_editHint.SetWindowText(u"串口已重新连接");
 }
 
 void CQuilvaneDlg::OnCbnSelchangePort() {
   m_nReplugPort = 0;
+  m_remoteWatch.Stop();
 }

@@ -14,6 +14,7 @@
 #include "res/resource_ids_pages.h"
 #include "res/strings.h"
 #include "res/templates.h"
+#include "settings/port_map_section.h"
 
 using namespace platform;
 using namespace res;
@@ -142,6 +143,9 @@ BOOL CQuilvaneDlg::OnInitDialog() {
   // a key of our own, which the file holds only when the user writes it.
   m_bAutoReopen =
       GetProfileString(kPortWatchSection, u"AUTO_REOPEN", u"1", 8, m_strIniPath) != u"0";
+  // COM names the user maps in the file, to ports on serial servers or to
+  // devices; the environment's map wins on a name both give.
+  SetSettingsPortMap(settings::ReadPortMapSection(m_strIniPath));
 
   // The serial ports present, and from now on the devices that come and go.
   m_deviceWatch.Start(this, WM_DEVICES_CHANGED);
@@ -216,6 +220,7 @@ void CQuilvaneDlg::OnSysCommand(UINT nID, LPARAM lParam) {
 void CQuilvaneDlg::OnDestroy() {
   CDialog::OnDestroy();
   m_deviceWatch.Stop();
+  m_remoteWatch.Stop();
   m_nReplugPort = 0;
   StopTimer(m_nClockTimerId);
   StopTimer(m_nAutoSendTimerId);

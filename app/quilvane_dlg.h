@@ -26,6 +26,7 @@
 #include "platform/device_folder_watch.h"
 #include "platform/file.h"
 #include "platform/gui/dialog_layer.h"
+#include "platform/remote_port_watch.h"
 #include "receive/log_diag.h"
 #include "receive/log_header.h"
 #include "receive/log_writer.h"
@@ -103,6 +104,9 @@ class CQuilvaneDlg : public platform::CDialog, private send::PageHost {
   // device is back (0: none), and whether that happens by itself.
   int m_nReplugPort = 0;
   bool m_bAutoReopen = true;
+  // A port on a serial server is awaited by connect attempts (no folder
+  // tells of a server coming back).
+  platform::RemotePortWatch m_remoteWatch;
 
  protected:
   platform::BOOL OnInitDialog() override;

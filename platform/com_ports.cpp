@@ -8,6 +8,7 @@
 #include <string_view>
 #include <system_error>
 #include <tuple>
+#include <utility>
 
 namespace platform {
 
@@ -182,13 +183,41 @@ std::vector<SerialPortEntry> ListSerialPorts(const std::string& sysfsTtyRoot,
   return fresh.List({sysfsTtyRoot, "/dev", portsEnv});
 }
 
+namespace {
+
+// The window thread lists and opens; the lock only guards against a listing
+// or a map set from elsewhere (tests, tools).
+std::mutex& MapMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::string& SettingsMap() {
+  static std::string map;
+  return map;
+}
+
+}  // namespace
+
+void SetSettingsPortMap(std::string map) {
+  std::lock_guard<std::mutex> lock(MapMutex());
+  SettingsMap() = std::move(map);
+}
+
+std::string CombinedPortMap(const char* portsEnv) {
+  std::lock_guard<std::mutex> lock(MapMutex());
+  // The first mapping of a number counts, so the variable's go first.
+  std::string map = portsEnv != nullptr ? portsEnv : "";
+  if (!SettingsMap().empty()) map += (map.empty() ? "" : ";") + SettingsMap();
+  return map;
+}
+
 std::vector<SerialPortEntry> ListSerialPorts() {
-  // The window thread lists and opens; the lock only guards against a
-  // listing from elsewhere (tests, tools).
   static std::mutex mutex;
   static ComNumbering numbering;
+  const std::string map = CombinedPortMap(std::getenv(kPortsVariable));
   std::lock_guard<std::mutex> lock(mutex);
-  return numbering.List({kSysfsTtyRoot, "/dev", std::getenv(kPortsVariable)});
+  return numbering.List({kSysfsTtyRoot, "/dev", map.c_str()});
 }
 
 bool SerialPortListReadable() {

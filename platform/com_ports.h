@@ -4,7 +4,11 @@
 //
 // 1. QUILVANE_PORTS maps names explicitly: "COM1=/dev/pts/7;COM7=/dev/ttyUSB0"
 //    (';' between entries, COM names in any case, COM1 … COM255, paths as they
-//    stand). Malformed entries and repeats of a COM number are ignored.
+//    stand, or the address of a port on another machine: rfc2217://HOST:PORT
+//    or tcp://HOST:PORT, see remote_port_url.h). Malformed entries and
+//    repeats of a COM number are ignored. The settings file's own map
+//    (SetSettingsPortMap) comes after it: the variable wins on a COM number
+//    both name.
 // 2. Every serial device in the tty class folder that has a `device` link
 //    takes the lowest COM number the map leaves free, from COM1 on, in this
 //    order: ttyUSB, ttyACM, other names (USB-serial and platform UARTs), ttyS;
@@ -55,8 +59,17 @@ class ComNumbering {
   std::map<std::string, int> m_given;  // device key -> COM number
 };
 
-// The ports present: /sys/class/tty and the QUILVANE_PORTS variable, ordered
-// by COM number, numbered by one ComNumbering for the whole process.
+// The map the settings file gives, in the variable's form
+// ("COM9=rfc2217://lab-pi:7001;COM10=/dev/ttyUSB3"); "" for none. Set by the
+// window as it loads the settings file.
+void SetSettingsPortMap(std::string map);
+// The map in force: `portsEnv` (the variable's text, nullptr for none)
+// followed by the settings file's.
+std::string CombinedPortMap(const char* portsEnv);
+
+// The ports present: /sys/class/tty, the QUILVANE_PORTS variable and the
+// settings file's map, ordered by COM number, numbered by one ComNumbering
+// for the whole process.
 std::vector<SerialPortEntry> ListSerialPorts();
 // The same from a given tty class folder and map text (nullptr: no map),
 // numbered afresh.

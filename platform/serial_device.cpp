@@ -15,6 +15,9 @@
 #include <cstring>
 
 #include "platform/com_ports.h"
+#include "platform/descriptor_write.h"
+#include "platform/remote_port_url.h"
+#include "platform/remote_serial_line.h"
 
 namespace platform {
 
@@ -34,12 +37,6 @@ int PollRetrying(pollfd* fds, nfds_t count, int timeoutMs) {
 // keeps other serial programs away from such a device.
 bool ExclusiveModeUnsupported(int err) {
   return err == ENOTTY || err == EINVAL;
-}
-
-// What read() and write() answer once the device behind the tty is gone: a
-// hung-up tty (EIO) or a removed USB adapter (ENXIO, ENODEV).
-bool DeviceGoneError(int err) {
-  return err == EIO || err == ENXIO || err == ENODEV;
 }
 
 void ReportOpenFailure(const std::string& device, const SerialOpenError& error) {
@@ -63,15 +60,59 @@ const char* SerialOpenStepName(SerialOpenStep step) {
       return "lock (flock)";
     case SerialOpenStep::kExclusive:
       return "exclusive mode (TIOCEXCL)";
+    case SerialOpenStep::kResolve:
+      return "name lookup";
+    case SerialOpenStep::kConnect:
+      return "connect";
+    case SerialOpenStep::kNegotiate:
+      return "RFC 2217 negotiation";
+    case SerialOpenStep::kLineSettings:
+      return "line settings (RFC 2217)";
   }
   return "unknown step";
 }
 
+const char* SerialSettingName(SerialSetting setting) {
+  switch (setting) {
+    case SerialSetting::kBaudRate:
+      return "baud rate";
+    case SerialSetting::kDataBits:
+      return "data bits";
+    case SerialSetting::kParity:
+      return "parity";
+    case SerialSetting::kStopBits:
+      return "stop bits";
+    case SerialSetting::kNone:
+      break;
+  }
+  return "setting";
+}
+
+std::string SerialSettingValueText(SerialSetting setting, std::uint32_t value) {
+  static constexpr const char* kParityNames[] = {"NO", "ODD", "EVEN", "MARK", "SPACE"};
+  if (setting == SerialSetting::kParity && value >= 1 && value <= 5) return kParityNames[value - 1];
+  if (setting == SerialSetting::kStopBits && value == 3) return "1.5";
+  return std::to_string(value);
+}
+
 std::string DescribeSerialOpenError(const std::string& device, const SerialOpenError& error) {
-  const std::string reason =
-      error.step == SerialOpenStep::kLookup ? "not mapped to a device" : std::strerror(error.err);
+  std::string reason;
+  if (error.step == SerialOpenStep::kLookup) {
+    reason = "not mapped to a device";
+  } else if (error.refusal.setting != SerialSetting::kNone) {
+    const SerialSettingRefusal& r = error.refusal;
+    reason = std::string("the server answered ") + SerialSettingValueText(r.setting, r.answered) +
+             " to " + SerialSettingName(r.setting) + " " +
+             SerialSettingValueText(r.setting, r.asked);
+  } else if (!error.detail.empty()) {
+    reason = error.detail;
+  } else {
+    reason = std::strerror(error.err);
+  }
   return device + ": " + SerialOpenStepName(error.step) + ": " + reason;
 }
+
+SerialDevice::SerialDevice() = default;
 
 SerialDevice::~SerialDevice() {
   Close();
@@ -104,10 +145,24 @@ SerialOpenError SerialDevice::OpenExclusive(const std::string& devicePath) {
   return error;
 }
 
+SerialOpenError SerialDevice::OpenRemote(const std::string& url) {
+  auto remote = std::make_unique<RemoteSerialLine>();
+  SerialOpenError error = remote->Open(url);
+  if (error.Failed()) return error;
+  m_gone = false;
+  m_fd = remote->Fd();
+  m_remote = std::move(remote);
+  return error;
+}
+
+SerialOpenError SerialDevice::OpenPath(const std::string& path) {
+  return IsRemotePortUrl(path) ? OpenRemote(path) : OpenExclusive(path);
+}
+
 bool SerialDevice::Open(const std::string& devicePath) {
   Close();
   m_lastOpenPath = devicePath;
-  m_lastOpenError = OpenExclusive(devicePath);
+  m_lastOpenError = OpenPath(devicePath);
   if (m_lastOpenError.Failed()) ReportOpenFailure(devicePath, m_lastOpenError);
   return IsOpen();
 }
@@ -122,12 +177,17 @@ bool SerialDevice::OpenComPort(int portNumber) {
     return false;
   }
   Close();
-  m_lastOpenError = OpenExclusive(path);
+  m_lastOpenError = OpenPath(path);
   if (m_lastOpenError.Failed()) ReportOpenFailure(path + " (" + comName + ")", m_lastOpenError);
   return IsOpen();
 }
 
 void SerialDevice::Close() {
+  if (m_remote) {
+    m_remote.reset();
+    m_fd = -1;
+    return;
+  }
   if (m_fd < 0) return;
   // A pty's tty outlives our opening; leave it openable for the next one.
   ioctl(m_fd, TIOCNXCL);
@@ -136,12 +196,17 @@ void SerialDevice::Close() {
 }
 
 bool SerialDevice::LowerModemLines() {
+  if (m_remote) return m_remote->LowerModemLines();
   if (m_fd < 0) return false;
   int lines = TIOCM_DTR | TIOCM_RTS;
   return ioctl(m_fd, TIOCMBIC, &lines) == 0;
 }
 
 bool SerialDevice::Purge() {
+  if (m_remote) {
+    m_remote->DiscardReceived();
+    return true;
+  }
   return m_fd >= 0 && tcflush(m_fd, TCIOFLUSH) == 0;
 }
 
@@ -170,6 +235,15 @@ int SerialDevice::QueuedInput() const {
 int SerialDevice::Read(std::uint8_t* buffer, int maxBytes) {
   if (m_fd < 0) return -1;
   if (maxBytes <= 0) return 0;
+  if (m_remote) {
+    bool gone = false;
+    const int data = m_remote->Read(buffer, maxBytes, &gone);
+    if (gone) {
+      m_gone = true;
+      NoteFailure(&SerialDevice::m_readFailure, {"recv (connection closed)", 0});
+    }
+    return data;
+  }
   ssize_t got;
   do {
     got = read(m_fd, buffer, static_cast<size_t>(maxBytes));
@@ -195,42 +269,24 @@ int SerialDevice::Read(std::uint8_t* buffer, int maxBytes) {
 int SerialDevice::Write(const std::uint8_t* data, int length, int wakeFd,
                         const std::atomic<int>* runFlag) {
   if (m_fd < 0 || length <= 0) return 0;
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(
-                                           static_cast<long long>(kWriteTimeoutPerByteMs) * length +
-                                           kWriteTimeoutConstantMs);
-  int written = 0;
-  while (written < length) {
-    const ssize_t n = write(m_fd, data + written, static_cast<size_t>(length - written));
-    if (n > 0) {
-      written += static_cast<int>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN) {
-      if (DeviceGoneError(errno)) m_gone = true;
-      NoteFailure(&SerialDevice::m_writeFailure, ErrorFromErrno("write"));
-      break;
-    }
-
-    // The driver's output queue is full: wait until it drains.
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) break;
-    if (runFlag != nullptr && runFlag->load() == 0) break;
-    int timeoutMs = left > INT_MAX ? INT_MAX : static_cast<int>(left);
-    if (wakeFd < 0 && timeoutMs > kPollSliceMs) timeoutMs = kPollSliceMs;
-    pollfd fds[2] = {{m_fd, POLLOUT, 0}, {wakeFd, POLLIN, 0}};
-    const nfds_t count = wakeFd >= 0 ? 2 : 1;
-    if (PollRetrying(fds, count, timeoutMs) < 0) break;
-    if (count == 2 && (fds[1].revents & POLLIN)) break;
-    if ((fds[0].revents & kGone) && !(fds[0].revents & POLLOUT)) {
+  const auto deadline =
+      std::chrono::steady_clock::now() +
+      std::chrono::milliseconds(static_cast<long long>(kWriteTimeoutPerByteMs) * length +
+                                kWriteTimeoutConstantMs);
+  if (m_remote) {
+    bool gone = false;
+    const int written = m_remote->Write(data, length, deadline, wakeFd, runFlag, &gone);
+    if (gone) {
       m_gone = true;
-      NoteFailure(&SerialDevice::m_writeFailure, {"write (hang-up)", 0});
-      break;
+      NoteFailure(&SerialDevice::m_writeFailure, {"send (connection closed)", 0});
     }
+    return written;
   }
-  return written;
+  const DescriptorWrite result =
+      WriteBefore(m_fd, false, data, length, deadline, wakeFd, runFlag, kPollSliceMs);
+  if (result.gone) m_gone = true;
+  if (result.failure.Failed()) NoteFailure(&SerialDevice::m_writeFailure, result.failure);
+  return result.written;
 }
 
 SystemError SerialDevice::ReadFailure() const {

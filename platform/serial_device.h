@@ -5,8 +5,10 @@
 // waits can be ended from another thread through a wake-up descriptor.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "platform/system_error.h"
 
@@ -29,11 +31,37 @@ enum class SerialOpenStep {
   kTerminalCheck,  // the path is not a terminal
   kLock,           // flock: another opening holds the advisory lock
   kExclusive,      // TIOCEXCL failed for another reason than not being supported
+  // A port on another machine (see remote_port_url.h):
+  kResolve,       // the host name cannot be looked up
+  kConnect,       // the server cannot be reached, refuses, or does not answer in time
+  kNegotiate,     // the server does not agree to COM-PORT-OPTION (RFC 2217)
+  kLineSettings,  // the server does not take the line settings asked for
+};
+
+// One of the four line settings.
+enum class SerialSetting { kNone, kBaudRate, kDataBits, kParity, kStopBits };
+
+// A line setting a serial server did not take: what was asked and what it
+// answered, as RFC 2217 codes them (the baud rate and data bits as numbers;
+// parity 1 none, 2 odd, 3 even, 4 mark, 5 space; stop bits 1, 2, or 3 for 1.5).
+struct SerialSettingRefusal {
+  SerialSetting setting = SerialSetting::kNone;
+  std::uint32_t asked = 0;
+  std::uint32_t answered = 0;
 };
 
 struct SerialOpenError {
+  SerialOpenError() = default;
+  SerialOpenError(SerialOpenStep failedStep, int errorNumber, std::string reason = {},
+                  SerialSettingRefusal refused = {})
+      : step(failedStep), err(errorNumber), detail(std::move(reason)), refusal(refused) {}
+
   SerialOpenStep step = SerialOpenStep::kNone;
   int err = 0;  // errno of the failing step; 0 for kNone and kLookup
+  // The reason where no errno says it (a name lookup's or a server's); when
+  // set it stands in place of strerror(err).
+  std::string detail;
+  SerialSettingRefusal refusal;  // kLineSettings
 
   bool Failed() const { return step != SerialOpenStep::kNone; }
 };
@@ -41,14 +69,22 @@ struct SerialOpenError {
 // A short name of the step, e.g. "open" or "lock (flock)".
 const char* SerialOpenStepName(SerialOpenStep step);
 // One line without a newline, "<device>: <step>: <reason>", e.g.
-// "/dev/ttyUSB0: open: Permission denied"; the reason is strerror(err).
+// "/dev/ttyUSB0: open: Permission denied"; the reason is strerror(err), the
+// error's detail, or for a refused setting what was asked and answered.
 std::string DescribeSerialOpenError(const std::string& device, const SerialOpenError& error);
+// The name of a setting ("baud rate") and one of its values as the window's
+// combos show it ("115200", "8", "EVEN", "1.5"; parity and stop bits coded as
+// in SerialSettingRefusal).
+const char* SerialSettingName(SerialSetting setting);
+std::string SerialSettingValueText(SerialSetting setting, std::uint32_t value);
 
 enum class SerialWaitResult {
   kInput,   // bytes can be read (possibly together with a hang-up: read them first)
   kWoken,   // the wake-up descriptor is readable, or a polling slice passed
   kHangUp,  // the device is gone (hang-up or error) and nothing is left to read
 };
+
+class RemoteSerialLine;
 
 class SerialDevice {
  public:
@@ -60,7 +96,7 @@ class SerialDevice {
   // their caller can look at its flags.
   static constexpr int kPollSliceMs = 50;
 
-  SerialDevice() = default;
+  SerialDevice();
   ~SerialDevice();
   SerialDevice(const SerialDevice&) = delete;
   SerialDevice& operator=(const SerialDevice&) = delete;
@@ -72,6 +108,9 @@ class SerialDevice {
   // TIOCEXCL (ENOTTY, EINVAL) is opened with the flock alone.
   // On failure LastOpenError() says why, and one line saying so (see
   // DescribeSerialOpenError) goes to standard error.
+  // A path that is a remote port's address (remote_port_url.h) connects to
+  // the server instead, within RemoteSerialLine's time limit; the device's
+  // other calls then work on that connection.
   bool Open(const std::string& devicePath);
   // Opens the device that "COMn" names (see com_ports.h); false when the
   // number maps to nothing or the device cannot be opened. The line on
@@ -88,11 +127,16 @@ class SerialDevice {
 
   // Raw 8-bit line without input parity checking or flow control, built from
   // zero. False when a value is out of range (nothing is applied then) or the
-  // driver rejects the settings.
+  // driver rejects the settings. An RFC 2217 port asks its server and waits
+  // for the answers: a value it does not take closes the port, with
+  // LastOpenError() saying which (kLineSettings). A raw TCP port keeps the
+  // server's settings (true).
   bool ApplyLineSettings(const SerialLineSettings& settings);
-  // Lowers DTR and RTS. False when the driver has no modem lines (a pty).
+  // Lowers DTR and RTS. False when the driver has no modem lines (a pty, a
+  // raw TCP port).
   bool LowerModemLines();
-  // Discards what waits in the driver's input and output queues.
+  // Discards what waits in the driver's input and output queues (for a
+  // remote port: what has arrived from the server).
   bool Purge();
 
   // Blocks until input, a hang-up, or `wakeFd` (when >= 0) becomes readable,
@@ -123,8 +167,12 @@ class SerialDevice {
 
   // Sets m_fd on success and returns why it failed otherwise.
   SerialOpenError OpenExclusive(const std::string& devicePath);
+  SerialOpenError OpenRemote(const std::string& url);
+  SerialOpenError OpenPath(const std::string& path);
+  bool ApplyTtyLineSettings(const SerialLineSettings& settings);
 
   int m_fd = -1;
+  std::unique_ptr<RemoteSerialLine> m_remote;  // set while a remote port is open
   SerialOpenError m_lastOpenError;
   std::string m_lastOpenPath;
   std::atomic<bool> m_gone{false};

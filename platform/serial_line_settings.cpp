@@ -3,6 +3,9 @@
 #include <asm/termbits.h>
 #include <sys/ioctl.h>
 
+#include <cstdio>
+
+#include "platform/remote_serial_line.h"
 #include "platform/serial_device.h"
 
 namespace platform {
@@ -54,6 +57,22 @@ unsigned ParityFlags(SerialParity parity) {
 }  // namespace
 
 bool SerialDevice::ApplyLineSettings(const SerialLineSettings& settings) {
+  if (!m_remote) return ApplyTtyLineSettings(settings);
+  if (settings.baudRate <= 0 || settings.dataBits < 5 || settings.dataBits > 8 ||
+      (settings.stopBits != 1 && settings.stopBits != 2)) {
+    return false;
+  }
+  const SerialOpenError error = m_remote->ApplyLineSettings(settings);
+  if (!error.Failed()) return true;
+  // The port is no use with a line other than the one asked for.
+  m_lastOpenError = error;
+  std::fprintf(stderr, "cannot open serial device %s\n",
+               DescribeSerialOpenError(m_lastOpenPath, error).c_str());
+  Close();
+  return false;
+}
+
+bool SerialDevice::ApplyTtyLineSettings(const SerialLineSettings& settings) {
   if (m_fd < 0 || settings.baudRate <= 0 || settings.dataBits < 5 || settings.dataBits > 8 ||
       (settings.stopBits != 1 && settings.stopBits != 2)) {
     return false;

@@ -46,8 +46,11 @@ int CMySerialPort::OpenPort(platform::MessageTarget* owner, int portNumber, int 
                     serial::StopBitsFromIndex(stopBitsIndex)};
   if (!m_device.OpenComPort(portNumber)) return 0;
   // A rate or format the driver rejects is not detected: the port stays open
-  // with the driver's settings. A pty has no modem lines to lower.
+  // with the driver's settings. A pty has no modem lines to lower. A serial
+  // server that answers with another value than the one asked closes the
+  // port, and LastOpenError says which.
   m_device.ApplyLineSettings(m_lineSettings);
+  if (!m_device.IsOpen()) return 0;
   m_device.LowerModemLines();
   m_device.Purge();
   ResetRings();

@@ -10,6 +10,8 @@
 #           the libFuzzer targets).
 #           It also installs what the package test takes apart and checks
 #           the Debian package with.
+#           It also installs ser2net, the serial server the remote-port tests
+#           start on 127.0.0.1.
 #   --virtual-display: also what runs the program where no display is: Xvfb,
 #           and xwd with netpbm to save a picture of the display as PNG; and
 #           xprop with a D-Bus daemon, with which the flood benchmark plays a
@@ -34,6 +36,7 @@ if [ "${1:-}" = "--test" ]; then
     clang-format                       # the format check
     clang-tidy                         # the static analysis (tools/tidy.sh)
     clang-14 libclang-rt-14-dev        # the sanitizer and fuzzing build (libFuzzer)
+    ser2net                            # a serial server on 127.0.0.1 for the remote-port tests
     "${package_tools[@]}"
   )
 fi

@@ -126,7 +126,8 @@ std::string ToUtf8(const platform::CString& text) {
 }
 
 std::vector<platform::SerialPortEntry> MappedPortsOnly() {
-  return platform::ListSerialPorts("/nonexistent-sysfs-tty", std::getenv("QUILVANE_PORTS"));
+  const std::string map = platform::CombinedPortMap(std::getenv("QUILVANE_PORTS"));
+  return platform::ListSerialPorts("/nonexistent-sysfs-tty", map.c_str());
 }
 
 std::string ReadWholeFile(const std::string& path) {

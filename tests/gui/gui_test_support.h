@@ -69,8 +69,9 @@ void SetPortMap(const std::string& map);
 
 std::string ToUtf8(const platform::CString& text);
 
-// The serial ports QUILVANE_PORTS maps, and none of the machine's: what the
-// main window lists when its s_pfnListPorts points here.
+// The serial ports QUILVANE_PORTS and the settings file's [PORTMAP] map, and
+// none of the machine's: what the main window lists when its s_pfnListPorts
+// points here.
 std::vector<platform::SerialPortEntry> MappedPortsOnly();
 
 // The whole content of a file; empty when it cannot be read.

@@ -52,6 +52,7 @@ LineReadback ReadLineSettings(int fd) {
     line.parity = (t.c_cflag & PARODD) ? 'O' : 'E';
   }
   line.stopBits = (t.c_cflag & CSTOPB) ? 2 : 1;
+  line.parityKind = ((t.c_cflag & PARODD) ? 1 : 0) | ((t.c_cflag & CMSPAR) ? 2 : 0);
   return line;
 }
 
