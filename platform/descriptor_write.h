@@ -16,7 +16,7 @@ bool DeviceGoneError(int err);
 
 struct DescriptorWrite {
   int written = 0;
-  bool gone = false;     // the far end went away
+  bool gone = false;    // the far end went away
   SystemError failure;  // the write that failed, or the hang-up seen while waiting
 };
 

@@ -90,7 +90,8 @@ void AppendSubnegotiation(std::vector<std::uint8_t>& out, std::uint8_t option,
   out.insert(out.end(), {kIac, kSe});
 }
 
-OptionTable::OptionTable(std::vector<std::uint8_t> ours, std::vector<std::uint8_t> theirs) {
+OptionTable::OptionTable(const std::vector<std::uint8_t>& ours,
+                         const std::vector<std::uint8_t>& theirs) {
   for (std::uint8_t option : ours) m_ours[option].supported = true;
   for (std::uint8_t option : theirs) m_theirs[option].supported = true;
 }

@@ -68,7 +68,7 @@ class OptionTable {
  public:
   // Options this end performs when asked (DO) and lets the peer perform
   // (WILL).
-  OptionTable(std::vector<std::uint8_t> ours, std::vector<std::uint8_t> theirs);
+  OptionTable(const std::vector<std::uint8_t>& ours, const std::vector<std::uint8_t>& theirs);
 
   // Asks for an option of ours (WILL) or of the peer's (DO); appends the
   // request to `out`.
