@@ -29,7 +29,7 @@ int ReadValueOfKind(ValueKind kind, int number) {
 }
 
 std::u16string ThroughAnsi(std::u16string_view text) {
-  return send::FromAnsi(send::ToAnsi(text));
+  return send::FromSystemAnsi(send::ToSystemAnsi(text));
 }
 
 void ReadKey(const KeyRow& row, const ProfileReader& read, SettingsValues& values) {
@@ -92,10 +92,10 @@ void ForEachStoreKey(const StoreKeyRow& group, Visit visit) {
 // The header template in force is what its ANSI field holds: the ANSI form cut
 // to the field, and the text of that.
 void FitLogHeader(SettingsValues& values) {
-  const std::string ansi = send::ToAnsi(values.logHeader);
+  const std::string ansi = send::ToSystemAnsi(values.logHeader);
   values.logHeaderAnsi = std::string(CutAnsiToFit(ansi, kLogHeaderAnsiMax));
   if (values.logHeaderAnsi.size() != ansi.size()) {
-    values.logHeader = send::FromAnsi(values.logHeaderAnsi);
+    values.logHeader = send::FromSystemAnsi(values.logHeaderAnsi);
   }
 }
 
