@@ -157,8 +157,11 @@ bool CommitWrites(const std::string& path, const std::vector<ProfileWrite>& writ
 
 }  // namespace
 
-bool WriteSettingsFile(const std::string& path, const SettingsValues& values) {
-  return CommitWrites(path, SettingsWrites(values));
+bool WriteSettingsFile(const std::string& path, const SettingsValues& values,
+                       const std::vector<ProfileWrite>& more) {
+  std::vector<ProfileWrite> writes = SettingsWrites(values);
+  writes.insert(writes.end(), more.begin(), more.end());
+  return CommitWrites(path, writes);
 }
 
 bool WriteLogSettingsFile(const std::string& path, const SettingsValues& values) {
