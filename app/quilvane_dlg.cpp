@@ -139,6 +139,7 @@ BOOL CQuilvaneDlg::OnInitDialog() {
   // a key of our own, which the file holds only when the user writes it.
   m_bAutoReopen =
       GetProfileString(kPortWatchSection, u"AUTO_REOPEN", u"1", 8, m_strIniPath) != u"0";
+  SetUpReceiveView();
 
   // The serial ports present, and from now on the devices that come and go.
   m_deviceWatch.Start(this, WM_DEVICES_CHANGED);

@@ -51,7 +51,8 @@ void CQuilvaneDlg::SaveSettings() {
 
   // The whole save is one batch: when it fails the previous file stays whole,
   // and the user learns that this run's settings are not kept.
-  if (!settings::WriteSettingsFile(m_strIniPath, values)) {
+  if (!settings::WriteSettingsFile(
+          m_strIniPath, values, settings::ReceiveViewWrites(m_receiveView, m_bReceiveViewStored))) {
     AfxMessageBox(std::u16string(settings::kCannotSaveMessage) + DecodeUtf8(m_strIniPath));
   }
 }

@@ -97,6 +97,7 @@ void WrappedLineCount::Reset(const QString& text) {
   m_paragraph.clear();
   m_tailStart = 0;
   m_nTailLinesBefore = 0;
+  m_origin = 0;
   m_nLength = 0;
   m_paragraphStart = 0;
   m_starts.assign(1, 0);  // an empty text is one empty line
@@ -115,7 +116,37 @@ void WrappedLineCount::Append(const QString& text) {
 
 std::vector<qsizetype> WrappedLineCount::LastLineStarts(int count) const {
   const size_t n = std::min(m_starts.size(), static_cast<size_t>(std::max(count, 0)));
-  return {m_starts.end() - static_cast<std::ptrdiff_t>(n), m_starts.end()};
+  std::vector<qsizetype> starts(m_starts.end() - static_cast<std::ptrdiff_t>(n), m_starts.end());
+  for (qsizetype& start : starts) start -= m_origin;
+  return starts;
+}
+
+void WrappedLineCount::KeepLineStartsOf(int lines) {
+  m_nKeptStarts = std::max<size_t>(kKeptLineStarts, static_cast<size_t>(std::max(lines, 0)));
+}
+
+qsizetype WrappedLineCount::DropFrontLines(int lines) {
+  const int total = Lines();
+  const int firstKnown = total - static_cast<int>(m_starts.size());
+  if (lines <= 0 || lines >= total || lines < firstKnown) return 0;
+  const auto forgotten = static_cast<std::ptrdiff_t>(lines - firstKnown);
+  const qsizetype start = m_starts[static_cast<size_t>(forgotten)];
+  m_starts.erase(m_starts.begin(), m_starts.begin() + forgotten);
+  const qsizetype dropped = start - m_origin;
+  m_origin = start;
+  if (start <= m_paragraphStart) {
+    m_nClosedLines -= lines;
+  } else {
+    // Into the last paragraph: its first lines go, the rest wrap as before
+    // since a line's breaks depend only on where the line starts.
+    const qsizetype cut = start - m_paragraphStart;
+    m_nTailLinesBefore -= lines - m_nClosedLines;
+    m_nClosedLines = 0;
+    m_paragraph.remove(0, cut);
+    m_tailStart -= cut;
+    m_paragraphStart = start;
+  }
+  return dropped;
 }
 
 // The last paragraph's lines from `from` on are replaced by `starts` (within
@@ -124,8 +155,8 @@ std::vector<qsizetype> WrappedLineCount::LastLineStarts(int count) const {
 void WrappedLineCount::KeepLineStarts(qsizetype base, const LineStarts& starts, size_t from) {
   while (!m_starts.empty() && m_starts.back() >= base) m_starts.pop_back();
   for (size_t i = from; i < starts.size(); ++i) m_starts.push_back(base + starts[i]);
-  if (m_starts.size() > 2 * static_cast<size_t>(kKeptLineStarts)) {
-    m_starts.erase(m_starts.begin(), m_starts.end() - kKeptLineStarts);
+  if (m_starts.size() > 2 * m_nKeptStarts) {
+    m_starts.erase(m_starts.begin(), m_starts.end() - static_cast<std::ptrdiff_t>(m_nKeptStarts));
   }
 }
 
