@@ -81,7 +81,8 @@ std::vector<ProfileWrite> ReceiveViewWrites(const ReceiveViewOptions& options, b
     return ProfileWrite{section, std::u16string(key), FormatNumber(NumberFormat::kDecimal, value)};
   };
   return {write(kHistoryKey, options.historyLines), write(kCodePageKey, codePage),
-          write(kRemoveEscapesKey, options.removeEscapes), write(kTimeStampsKey, options.timeStamps)};
+          write(kRemoveEscapesKey, options.removeEscapes),
+          write(kTimeStampsKey, options.timeStamps)};
 }
 
 }  // namespace settings

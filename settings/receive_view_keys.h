@@ -16,8 +16,8 @@ struct ReceiveViewOptions {
   // empties it, any other value: the oldest lines beyond it are dropped.
   int historyLines = 200;
   platform::CodePage codePage = platform::CodePage::kCp936;  // display and payloads
-  int removeEscapes = 0;                                      // terminal sequences removed
-  int timeStamps = 0;                                         // "[hh:mm:ss.mmm] " per line
+  int removeEscapes = 0;                                     // terminal sequences removed
+  int timeStamps = 0;                                        // "[hh:mm:ss.mmm] " per line
 
   bool operator==(const ReceiveViewOptions&) const = default;
 };
