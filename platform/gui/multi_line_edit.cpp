@@ -103,11 +103,15 @@ void MultiLineEdit::TrimHistory() {
 }
 
 // The user moved the view: away from the end it stays where it is, back at
-// the end it follows the text again.
+// the end (the scroll bar's end, or the caret at the end of the text and in
+// view, as Ctrl+End leaves it) it follows the text again.
 void MultiLineEdit::FollowFromScrollBar() {
   if (m_bScrolling || m_bOwnChange || m_nHistoryLines == 0 || FindBox() != nullptr) return;
   const QScrollBar* bar = verticalScrollBar();
-  m_bFollowing = bar->value() >= bar->maximum();
+  const QTextCursor caret = textCursor();
+  const bool caretAtEndInView =
+      caret.atEnd() && !caret.hasSelection() && viewport()->rect().contains(cursorRect());
+  m_bFollowing = bar->value() >= bar->maximum() || caretAtEndInView;
 }
 
 void MultiLineEdit::AppendAtEnd(const QString& text) {
@@ -241,7 +245,9 @@ bool MultiLineEdit::viewportEvent(QEvent* event) {
     default:
       break;
   }
-  return QPlainTextEdit::viewportEvent(event);
+  const bool handled = QPlainTextEdit::viewportEvent(event);
+  if (event->type() == QEvent::Wheel) FollowFromScrollBar();
+  return handled;
 }
 
 void MultiLineEdit::keyPressEvent(QKeyEvent* event) {
@@ -254,6 +260,8 @@ void MultiLineEdit::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QPlainTextEdit::keyPressEvent(event);
+  // Keys move the view without the scroll bar's signals.
+  FollowFromScrollBar();
 }
 
 void MultiLineEdit::resizeEvent(QResizeEvent* event) {
