@@ -102,12 +102,13 @@ void StreamDecoder::Feed(unsigned char b, std::u16string& out) {
   }
 }
 
-// The held lead byte cannot start a character with what followed it: it
-// shows as U+FFFD and the bytes after it are decoded again, since one of
-// them may start a character (in GB18030 a four-byte character's second
-// byte is an ASCII digit).
-void StreamDecoder::RejectLead(std::u16string& out) {
-  const std::string rest(m_held + 1, m_nHeld - 1);
+// The held lead byte cannot start a character with what followed it (`b`
+// last): it shows as U+FFFD and the bytes after it are decoded again, since
+// one of them may start a character (in GB18030 a four-byte character's
+// second byte is an ASCII digit).
+void StreamDecoder::RejectLead(unsigned char b, std::u16string& out) {
+  std::string rest(m_held + 1, m_nHeld - 1);
+  rest += static_cast<char>(b);
   m_nHeld = 0;
   out += kReplacement;
   for (const char c : rest) Feed(static_cast<unsigned char>(c), out);
@@ -126,11 +127,8 @@ void StreamDecoder::AppendUtf8(unsigned char b, std::u16string& out) {
       AppendCodePoint(code, out);
       return;
     }
-    RejectLead(out);
-    if (m_nHeld > 0) {
-      Feed(b, out);
-      return;
-    }
+    RejectLead(b, out);
+    return;
   }
   if (b < 0x80) {
     AppendSingle(b, out);
@@ -174,11 +172,8 @@ void StreamDecoder::AppendGb18030(unsigned char b, std::u16string& out) {
       m_nHeld = 0;
       return;
     }
-    RejectLead(out);
-    if (m_nHeld > 0) {
-      Feed(b, out);
-      return;
-    }
+    RejectLead(b, out);
+    return;
   }
   if (b < 0x80) {
     AppendSingle(b, out);

@@ -25,7 +25,7 @@ class StreamDecoder {
   void AppendUtf8(unsigned char b, std::u16string& out);
   void AppendGb18030(unsigned char b, std::u16string& out);
   void Feed(unsigned char b, std::u16string& out);
-  void RejectLead(std::u16string& out);
+  void RejectLead(unsigned char b, std::u16string& out);
 
   TextEncoding m_encoding;
   char m_held[4] = {};
