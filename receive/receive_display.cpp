@@ -42,8 +42,12 @@ LRESULT CQuilvaneDlg::OnCommRxData(WPARAM, LPARAM) {
   // after it and in view. The area shows it at its next frame, however many
   // batches come before then; its text and line count include it at once.
   if (!batch.empty()) recv->AppendAtEnd(batch);
-  // Kept lines beyond the design's 200 are trimmed by the area itself.
-  if (m_receiveView.historyLines == kMaxReceiveLines && recv->GetLineCount() > kMaxReceiveLines) {
+  // Kept lines beyond the design's 200 are trimmed by the area itself, in
+  // text display: hex display has no line breaks, and one paragraph of many
+  // thousand lines would cost the document a layout of all of them at every
+  // change, so it keeps the 200-line rule.
+  const bool keepsLines = m_receiveView.historyLines != kMaxReceiveLines && !hexDisplay;
+  if (!keepsLines && recv->GetLineCount() > kMaxReceiveLines) {
     recv->SetWindowText(u"");
     m_receiveText.StartLine();
   }

@@ -95,6 +95,7 @@ void WrappedLineCount::SetWrapping(const QFont& font, const QTextOption& option,
 void WrappedLineCount::Reset(const QString& text) {
   m_nClosedLines = 0;
   m_paragraph.clear();
+  m_paragraphCut = 0;
   m_tailStart = 0;
   m_nTailLinesBefore = 0;
   m_origin = 0;
@@ -139,12 +140,17 @@ qsizetype WrappedLineCount::DropFrontLines(int lines) {
   } else {
     // Into the last paragraph: its first lines go, the rest wrap as before
     // since a line's breaks depend only on where the line starts.
-    const qsizetype cut = start - m_paragraphStart;
+    // Its text moves only once most of it is dropped, so that a long
+    // paragraph (hex display) costs no more per drop than a short one.
     m_nTailLinesBefore -= lines - m_nClosedLines;
     m_nClosedLines = 0;
-    m_paragraph.remove(0, cut);
-    m_tailStart -= cut;
-    m_paragraphStart = start;
+    m_paragraphCut = start - m_paragraphStart;
+    if (m_paragraphCut > m_paragraph.size() / 2) {
+      m_paragraph.remove(0, m_paragraphCut);
+      m_tailStart -= m_paragraphCut;
+      m_paragraphStart = start;
+      m_paragraphCut = 0;
+    }
   }
   return dropped;
 }
@@ -183,8 +189,9 @@ void WrappedLineCount::AppendToParagraph(QStringView piece, bool endsParagraph) 
     m_paragraph += piece;
     // The last line measured again from its start, or the whole paragraph
     // where that start depends on what comes before it.
-    const bool fromTail = m_tailStart == 0 || StartsLineOnItsOwn(m_paragraph[m_tailStart]);
-    const qsizetype from = fromTail ? m_tailStart : 0;
+    const bool fromTail =
+        m_tailStart == m_paragraphCut || StartsLineOnItsOwn(m_paragraph[m_tailStart]);
+    const qsizetype from = fromTail ? m_tailStart : m_paragraphCut;
     MeasureTail(QStringView(m_paragraph).mid(from), m_measured);
     KeepLineStarts(m_paragraphStart + from, m_measured, 0);
     const int lines = static_cast<int>(m_measured.size());
@@ -195,6 +202,7 @@ void WrappedLineCount::AppendToParagraph(QStringView piece, bool endsParagraph) 
   if (endsParagraph) {
     if (!m_paragraph.isEmpty()) m_nClosedLines += m_nTailLinesBefore + 1;
     m_paragraph.clear();
+    m_paragraphCut = 0;
     m_tailStart = 0;
     m_nTailLinesBefore = 0;
     m_nLength += 1;  // the line break

@@ -59,10 +59,11 @@ class WrappedLineCount {
   qreal m_lineWidth = 0;
   std::unique_ptr<CharAdvances> m_advances;
 
-  int m_nClosedLines = 0;      // lines of every paragraph before the last
-  QString m_paragraph;         // the last paragraph
-  qsizetype m_tailStart = 0;   // where its last line starts
-  int m_nTailLinesBefore = 0;  // its lines before that one
+  int m_nClosedLines = 0;        // lines of every paragraph before the last
+  QString m_paragraph;           // the last paragraph
+  qsizetype m_paragraphCut = 0;  // its dropped characters still at its start
+  qsizetype m_tailStart = 0;     // where its last line starts
+  int m_nTailLinesBefore = 0;    // its lines before that one
 
   // Positions below count from the start of the text since Reset; the
   // counted text starts at m_origin, where the dropped lines end.

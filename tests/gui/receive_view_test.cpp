@@ -238,6 +238,23 @@ TEST_F(ReceiveViewTest, KeptLinesDropTheOldestFirst) {
   EXPECT_EQ(text.substr(text.size() - 8), u"n10399\r\n");
 }
 
+// Hex display has no line breaks: whatever is kept, it empties the area at
+// line 201 as the first behaviour does.
+TEST_F(ReceiveViewTest, HexDisplayKeepsTheTwoHundredLineRule) {
+  Choose(kKeep100k);
+  QTest::mouseClick(dlg->GetDlgItem(IDC_CHECK_HEXDISP)->GetWidget(), Qt::LeftButton);
+  ASSERT_EQ(static_cast<CButton*>(dlg->GetDlgItem(IDC_CHECK_HEXDISP))->GetCheck(), 1);
+  auto* recv = static_cast<CEdit*>(dlg->GetDlgItem(IDC_EDIT_RECV));
+  int batches = 0;
+  while (!Received().empty() || batches == 0) {
+    Batch(std::string(64, 'x'));
+    ++batches;
+    ASSERT_LE(recv->GetLineCount(), 200);
+    ASSERT_LT(batches, 100000);
+  }
+  EXPECT_GT(batches, 10) << "the area filled before it was emptied";
+}
+
 // The chosen code page is the one payloads are sent in.
 TEST_F(ReceiveViewTest, TheSingleSendPageSendsInTheChosenCodePage) {
   struct Case {
