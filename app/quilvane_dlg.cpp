@@ -146,6 +146,7 @@ BOOL CQuilvaneDlg::OnInitDialog() {
   // COM names the user maps in the file, to ports on serial servers or to
   // devices; the environment's map wins on a name both give.
   SetSettingsPortMap(settings::ReadPortMapSection(m_strIniPath));
+  SetUpReceiveView();
 
   // The serial ports present, and from now on the devices that come and go.
   m_deviceWatch.Start(this, WM_DEVICES_CHANGED);

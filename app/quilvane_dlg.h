@@ -10,6 +10,7 @@
 //   app/page_host_calls.cpp       what the pages ask of the window (send::PageHost)
 //   app/port_watch.cpp            the port list, the device going away and coming back
 //   receive/receive_display.cpp   the receive display: WM_COMM_RXDATA, pause, clear
+//   receive/receive_view.cpp      the receive area's options in its context menu
 //   layout/main_window_size.cpp   the size handler (controls and pages) and the minimum size
 //   receive/receive_log.cpp       the receive log: its settings, on/off, the log step
 //   settings/load_settings.cpp    loading the settings file at start-up
@@ -30,10 +31,12 @@
 #include "receive/log_diag.h"
 #include "receive/log_header.h"
 #include "receive/log_writer.h"
+#include "receive/receive_text.h"
 #include "send/page_host.h"
 #include "send/tab1_diag.h"
 #include "send/tab2_diag.h"
 #include "serial/my_serial_port.h"
+#include "settings/receive_view_keys.h"
 
 // Set once the main window's controls are registered with its layout; the
 // size handler moves the pages only then.
@@ -107,6 +110,11 @@ class CQuilvaneDlg : public platform::CDialog, private send::PageHost {
   // A port on a serial server is awaited by connect attempts (no folder
   // tells of a server coming back).
   platform::RemotePortWatch m_remoteWatch;
+  // The receive area's options, kept in a section of our own of the settings
+  // file (m_bReceiveViewStored: the file holds it), and the text they make.
+  settings::ReceiveViewOptions m_receiveView;
+  bool m_bReceiveViewStored = false;
+  receive::ReceiveText m_receiveText;
 
  protected:
   platform::BOOL OnInitDialog() override;
@@ -158,6 +166,12 @@ class CQuilvaneDlg : public platform::CDialog, private send::PageHost {
   // The settings file at m_strIniPath: loaded when it exists, saved always.
   void LoadSettings();
   void SaveSettings();
+  // Reads the receive area's options, applies them and offers them in its
+  // context menu.
+  void SetUpReceiveView();
+  void ApplyReceiveView();
+  platform::CMenu ReceiveViewMenu() const;
+  void OnReceiveViewItem(platform::UINT_PTR id);
   void OpenPort();
   // Opens with the members' settings and shows the port open; false (and
   // nothing changed) when the port cannot be opened.

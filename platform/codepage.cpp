@@ -13,6 +13,7 @@ namespace {
 // already agrees with Windows on the single bytes: 0x80 is the euro sign both
 // ways and 0xFF decodes to nothing.
 constexpr const char* kAnsiCharset = "GBK";
+constexpr const char* kGb18030Charset = "GB18030";
 constexpr const char* kWideCharset =
     std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
 
@@ -57,6 +58,16 @@ Converter& Decoder() {
   return converter;
 }
 
+Converter& Gb18030Encoder() {
+  thread_local Converter converter(kGb18030Charset, kWideCharset);
+  return converter;
+}
+
+Converter& Gb18030Decoder() {
+  thread_local Converter converter(kWideCharset, kGb18030Charset);
+  return converter;
+}
+
 bool IsHighSurrogate(char16_t unit) {
   return unit >= 0xD800 && unit <= 0xDBFF;
 }
@@ -84,15 +95,12 @@ size_t BadSequenceBytes(std::string_view bytes, size_t pos) {
   return isTrailByte ? 2 : 1;
 }
 
-}  // namespace
-
-std::string EncodeAnsi(std::u16string_view text) {
-  Converter& encoder = Encoder();
+std::string EncodeWith(Converter& encoder, std::u16string_view text) {
   if (!encoder.usable()) return {};
 
-  // At most two bytes per UTF-16 unit: a double-byte character is one unit, a
-  // surrogate pair (two units) becomes a single '?'.
-  std::string out(text.size() * 2, '\0');
+  // At most four bytes per UTF-16 unit: GB18030 gives four bytes for some
+  // characters of one unit (CP936 at most two).
+  std::string out(text.size() * 4, '\0');
   char* outPtr = out.data();
   size_t outLeft = out.size();
   size_t pos = 0;
@@ -112,13 +120,12 @@ std::string EncodeAnsi(std::u16string_view text) {
   return out;
 }
 
-std::u16string DecodeAnsi(std::string_view bytes) {
+std::u16string DecodeWith(Converter& decoder, std::string_view bytes) {
   // Plain ASCII, the common case of the receive display, needs no converter.
   bool ascii = true;
   for (const char byte : bytes) ascii = ascii && static_cast<unsigned char>(byte) < 0x80;
   if (ascii) return std::u16string(bytes.begin(), bytes.end());
 
-  Converter& decoder = Decoder();
   if (!decoder.usable()) return {};
 
   // Never more UTF-16 units than bytes.
@@ -143,6 +150,38 @@ std::u16string DecodeAnsi(std::string_view bytes) {
   }
   out.resize(out.size() - outLeft / sizeof(char16_t));
   return out;
+}
+
+}  // namespace
+
+std::string EncodeAnsi(std::u16string_view text) {
+  return EncodeWith(Encoder(), text);
+}
+
+std::u16string DecodeAnsi(std::string_view bytes) {
+  return DecodeWith(Decoder(), bytes);
+}
+
+std::string Encode(CodePage page, std::u16string_view text) {
+  switch (page) {
+    case CodePage::kUtf8:
+      return EncodeUtf8(text);
+    case CodePage::kGb18030:
+      return EncodeWith(Gb18030Encoder(), text);
+    default:
+      return EncodeAnsi(text);
+  }
+}
+
+std::u16string Decode(CodePage page, std::string_view bytes) {
+  switch (page) {
+    case CodePage::kUtf8:
+      return DecodeUtf8(bytes);
+    case CodePage::kGb18030:
+      return DecodeWith(Gb18030Decoder(), bytes);
+    default:
+      return DecodeAnsi(bytes);
+  }
 }
 
 std::string EncodeUtf8(std::u16string_view text) {

@@ -1,6 +1,7 @@
 #pragma once
 // The process's ANSI code page: CP936 (GBK), as Windows code page 936 maps it.
-// Also UTF-8, for text files that announce it with a byte-order mark.
+// Also UTF-8, for text files that announce it with a byte-order mark, and
+// UTF-8 and GB18030 for the text of a device that speaks them.
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,17 @@ std::string EncodeAnsi(std::u16string_view text);
 // CP936 to UTF-16. A byte sequence CP936 cannot decode becomes one U+FFFD and
 // decoding goes on with the bytes that follow.
 std::u16string DecodeAnsi(std::string_view bytes);
+
+// The code pages text may be exchanged with a device in: the ANSI one, or
+// one the user chose instead.
+enum class CodePage { kCp936, kUtf8, kGb18030 };
+
+// UTF-16 to `page`, as EncodeAnsi does (GB18030 holds every character; a
+// lone surrogate becomes '?'; UTF-8 as EncodeUtf8).
+std::string Encode(CodePage page, std::u16string_view text);
+
+// `page` to UTF-16, as DecodeAnsi does (UTF-8 as DecodeUtf8).
+std::u16string Decode(CodePage page, std::string_view bytes);
 
 // UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
 std::string EncodeUtf8(std::u16string_view text);

@@ -1,10 +1,11 @@
 // Part of the main window class (CQuilvaneDlg, see app/quilvane_dlg.h): the
 // receive display, that is the WM_COMM_RXDATA handler, pause and clear.
+#include <chrono>
 #include <mutex>
 #include <string>
 
 #include "app/quilvane_dlg.h"
-#include "receive/rx_text.h"
+#include "receive/line_stamps.h"
 #include "res/resource_ids.h"
 
 using namespace platform;
@@ -20,9 +21,11 @@ LRESULT CQuilvaneDlg::OnCommRxData(WPARAM, LPARAM) {
   auto* recv = static_cast<CEdit*>(GetDlgItem(IDC_EDIT_RECV));
   // The check box cannot change during the batch: both run on this thread.
   const bool hexDisplay = static_cast<CButton*>(GetDlgItem(IDC_CHECK_HEXDISP))->GetCheck() == 1;
-  std::string received;  // the batch's bytes
+  std::string received;                          // the batch's bytes
+  std::chrono::system_clock::time_point readAt;  // when its first byte was read
   {
     std::lock_guard<std::mutex> lock(m_serial.m_rxMutex);
+    readAt = m_serial.m_rxFirstRead;
     const int taken = m_serial.m_rxRing.PopAll(received);
     // Counts every byte taken; wraps at 32 bits as the counter's type does.
     m_nRxCount = static_cast<int>(static_cast<unsigned>(m_nRxCount) + static_cast<unsigned>(taken));
@@ -30,12 +33,24 @@ LRESULT CQuilvaneDlg::OnCommRxData(WPARAM, LPARAM) {
   // The log step needs the batch only, not the ring.
   const bool logWritten = LogReceivedBytes(received);
   CString batch;
-  receive::AppendDisplayBytes(received, hexDisplay, batch);
+  const receive::TextOptions options{m_receiveView.codePage, m_receiveView.removeEscapes != 0,
+                                     m_receiveView.timeStamps != 0};
+  const CString stamp =
+      options.timeStamps && !hexDisplay && !received.empty() ? receive::LineStamp(readAt) : u"";
+  m_receiveText.Append(received, hexDisplay, options, stamp, batch);
   // The batch's text in one append at the very end of the text, the caret
   // after it and in view. The area shows it at its next frame, however many
   // batches come before then; its text and line count include it at once.
   if (!batch.empty()) recv->AppendAtEnd(batch);
-  if (recv->GetLineCount() > kMaxReceiveLines) recv->SetWindowText(u"");
+  // Kept lines beyond the design's 200 are trimmed by the area itself, in
+  // text display: hex display has no line breaks, and one paragraph of many
+  // thousand lines would cost the document a layout of all of them at every
+  // change, so it keeps the 200-line rule.
+  const bool keepsLines = m_receiveView.historyLines != kMaxReceiveLines && !hexDisplay;
+  if (!keepsLines && recv->GetLineCount() > kMaxReceiveLines) {
+    recv->SetWindowText(u"");
+    m_receiveText.StartLine();
+  }
   m_editRxCount.SetWindowText(FormatDecimal(m_nRxCount));
   if (!logWritten) StopLoggingAfterWriteFailure();
   return 0;
@@ -58,4 +73,5 @@ void CQuilvaneDlg::OnBnClickedPause() {
 
 void CQuilvaneDlg::OnBnClickedClear() {
   GetDlgItem(IDC_EDIT_RECV)->SetWindowText(u"");
+  m_receiveText.StartLine();
 }

@@ -19,7 +19,7 @@ constexpr char16_t kWriteFailed[] = u"写日志文件失败，已停止记录";
 void CQuilvaneDlg::OnBnClickedLogSet() {
   if (m_logDialog.DoModal() != IDOK) return;
   m_strLogHeader = m_logDialog.m_strHeadAppend;
-  receive::StoreLogHeaderAnsi(send::ToAnsi(m_strLogHeader), m_szLogHeaderAnsi);
+  receive::StoreLogHeaderAnsi(send::ToSystemAnsi(m_strLogHeader), m_szLogHeaderAnsi);
   m_strLogFileName = m_logDialog.m_strFileName;
   settings::SettingsValues values;
   values.logHeader = m_strLogHeader;

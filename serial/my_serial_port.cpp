@@ -187,6 +187,7 @@ int CMySerialPort::ReadRestOfBatch(uint8_t* block, int batch) {
 
 int CMySerialPort::StoreReceived(const uint8_t* bytes, int size) {
   std::lock_guard<std::mutex> lock(m_rxMutex);
+  if (m_rxRing.count == 0 && size > 0) m_rxFirstRead = std::chrono::system_clock::now();
   m_rxRing.PushSome(bytes, size);  // full: the rest is dropped
   return size;
 }

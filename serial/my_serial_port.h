@@ -8,6 +8,7 @@
 // reader run while a port is open. Locks m_txMutex and m_rxMutex are never
 // held together, and the reader holds none while it waits for the window.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -93,8 +94,10 @@ class CMySerialPort {
   // Why the device went away: the failed read or write, or a bare hang-up.
   platform::SystemError HangUpReason() const;
 
-  std::mutex m_rxMutex;  // guards m_rxRing
+  std::mutex m_rxMutex;  // guards m_rxRing and m_rxFirstRead
   ByteRing m_rxRing;     // received, not yet displayed
+  // When the reader stored the oldest byte m_rxRing holds.
+  std::chrono::system_clock::time_point m_rxFirstRead;
 
  private:
   static unsigned WriterThreadProc(CMySerialPort* self);

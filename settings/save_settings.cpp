@@ -52,7 +52,9 @@ void CQuilvaneDlg::SaveSettings() {
   // The whole save is one batch: when it fails the previous file stays whole,
   // and the user learns that this run's settings are not kept.
   SystemError error;
-  if (!settings::WriteSettingsFile(m_strIniPath, values, &error)) {
+  if (!settings::WriteSettingsFile(m_strIniPath, values,
+                                   settings::ReceiveViewWrites(m_receiveView, m_bReceiveViewStored),
+                                   &error)) {
     ReportSystemError(m_strIniPath, error);
     AfxMessageBox(std::u16string(settings::kCannotSaveMessage) + DecodeUtf8(m_strIniPath));
   }

@@ -31,7 +31,7 @@ int ReadValueOfKind(ValueKind kind, int number) {
 }
 
 std::u16string ThroughAnsi(std::u16string_view text) {
-  return send::FromAnsi(send::ToAnsi(text));
+  return send::FromSystemAnsi(send::ToSystemAnsi(text));
 }
 
 void ReadKey(const KeyRow& row, const ProfileReader& read, SettingsValues& values) {
@@ -94,10 +94,10 @@ void ForEachStoreKey(const StoreKeyRow& group, Visit visit) {
 // The header template in force is what its ANSI field holds: the ANSI form cut
 // to the field, and the text of that.
 void FitLogHeader(SettingsValues& values) {
-  const std::string ansi = send::ToAnsi(values.logHeader);
+  const std::string ansi = send::ToSystemAnsi(values.logHeader);
   values.logHeaderAnsi = std::string(CutAnsiToFit(ansi, kLogHeaderAnsiMax));
   if (values.logHeaderAnsi.size() != ansi.size()) {
-    values.logHeader = send::FromAnsi(values.logHeaderAnsi);
+    values.logHeader = send::FromSystemAnsi(values.logHeaderAnsi);
   }
 }
 
@@ -173,8 +173,10 @@ bool CommitWrites(const std::string& path, const std::vector<ProfileWrite>& writ
 }  // namespace
 
 bool WriteSettingsFile(const std::string& path, const SettingsValues& values,
-                       platform::SystemError* error) {
-  return CommitWrites(path, SettingsWrites(values), error);
+                       const std::vector<ProfileWrite>& more, platform::SystemError* error) {
+  std::vector<ProfileWrite> writes = SettingsWrites(values);
+  writes.insert(writes.end(), more.begin(), more.end());
+  return CommitWrites(path, writes, error);
 }
 
 bool WriteLogSettingsFile(const std::string& path, const SettingsValues& values,

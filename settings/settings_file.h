@@ -36,10 +36,12 @@ struct ProfileWrite {
 // among them).
 std::vector<ProfileWrite> SettingsWrites(const SettingsValues& values);
 
-// Saves `values` into the file at `path` as one batch, creating the file's
-// folder if needed. False when the file could not be written; it then stays
-// as it was, and `error` (when given) says which step failed.
+// Saves `values` into the file at `path` as one batch, followed by `more`
+// (keys of our own), creating the file's folder if needed. False when the
+// file could not be written; it then stays as it was, and `error` (when
+// given) says which step failed.
 bool WriteSettingsFile(const std::string& path, const SettingsValues& values,
+                       const std::vector<ProfileWrite>& more = {},
                        platform::SystemError* error = nullptr);
 
 // Saves only the log settings of `values` (its header template and file

@@ -37,7 +37,7 @@ std::u16string FormatNumber(NumberFormat format, int value) {
 }
 
 int ReadNumber(std::u16string_view text) {
-  const std::string ansi = send::ToAnsi(text);
+  const std::string ansi = send::ToSystemAnsi(text);
   size_t i = 0;
   while (i < ansi.size() && IsCSpace(ansi[i])) ++i;
   bool negative = false;

@@ -101,8 +101,16 @@ void StampLine(char* line, std::int64_t micros) {
   }
 }
 
+// QV_FLOOD_CODEPAGE=65001: the two characters in UTF-8, as the area then decodes them.
+bool Utf8Lines() {
+  const char* page = std::getenv("QV_FLOOD_CODEPAGE");
+  return page != nullptr && std::string(page) == "65001";
+}
+
 std::string LineTemplate() {
-  std::string line = "t=0000000000000000 temp=23.5 humi=41 \xC4\xE3\xBA\xC3 abcdefghij";
+  std::string line =
+      Utf8Lines() ? "t=0000000000000000 temp=23.5 humi=41 \xE4\xBD\xA0\xE5\xA5\xBD abcdefghij"
+                  : "t=0000000000000000 temp=23.5 humi=41 \xC4\xE3\xBA\xC3 abcdefghij";
   line.resize(kLineBytes - 2, 'z');
   return line + "\r\n";
 }
@@ -353,6 +361,15 @@ int main(int argc, char** argv) {
   qvtest::App();
   qvtest::MessageBoxRecorder boxes;
   CQuilvaneDlg::s_pfnListPorts = &qvtest::MappedPortsOnly;
+  // The receive area's options, as the settings file gives them at start-up:
+  // QV_FLOOD_HISTORY (lines kept) and QV_FLOOD_CODEPAGE (936, 65001, 54936).
+  const char* history = std::getenv("QV_FLOOD_HISTORY");
+  const char* codePage = std::getenv("QV_FLOOD_CODEPAGE");
+  if (history != nullptr || codePage != nullptr) {
+    std::ofstream(qvtest::SettingsFolder() + "/Quilvan.ini")
+        << "[RECEIVE_VIEW]\nHISTORY_LINES=" << (history ? history : "200")
+        << "\nCODE_PAGE=" << (codePage ? codePage : "936") << "\n";
+  }
   CQuilvaneDlg dlg;
   platform::AfxSetMainWnd(&dlg);
   dlg.Create();
@@ -369,6 +386,8 @@ int main(int argc, char** argv) {
               std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "",
               std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "");
   std::printf("resident memory after start-up: %.1f MiB\n", rssStart);
+  std::printf("lines kept: %s, code page: %s\n", history ? history : "200 (emptied at 201)",
+              codePage ? codePage : "936");
   std::printf("receive log: %s; Qt accessibility %s\n",
               logging ? "on, empty header template" : "off",
               QAccessible::isActive() ? "active" : "not active");

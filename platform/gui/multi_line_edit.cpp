@@ -1,6 +1,9 @@
 #include "platform/gui/multi_line_edit.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -18,6 +21,44 @@ namespace platform::detail {
 
 bool (*MultiLineEdit::s_assistiveToolListens)() = &AssistiveToolEnabled;
 
+// The find box: Return and Shift+Return search, Escape closes.
+class MultiLineEdit::FindBoxEdit : public QLineEdit {
+ public:
+  explicit FindBoxEdit(MultiLineEdit* edit) : QLineEdit(edit), m_edit(edit) {
+    setPlaceholderText(u"查找 (回车: 下一个, Shift+回车: 上一个)"_qs);
+    setAccessibleName(u"查找"_qs);
+    setClearButtonEnabled(true);
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      m_edit->FindNext(event->modifiers() & Qt::ShiftModifier);
+    } else if (event->key() == Qt::Key_Escape) {
+      m_edit->CloseFindBox();
+    } else {
+      QLineEdit::keyPressEvent(event);
+      return;
+    }
+    event->accept();
+  }
+  // Return and Escape are the box's own, not the dialog's default and
+  // cancel buttons'.
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::ShortcutOverride) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+        event->accept();
+        return true;
+      }
+    }
+    return QLineEdit::event(event);
+  }
+
+ private:
+  MultiLineEdit* m_edit;
+};
+
 MultiLineEdit::MultiLineEdit(QWidget* parent, bool wantReturn)
     : QPlainTextEdit(parent), m_bWantReturn(wantReturn) {
   MultiLineEditAccessible::Install();
@@ -31,6 +72,46 @@ MultiLineEdit::MultiLineEdit(QWidget* parent, bool wantReturn)
   connect(document(), &QTextDocument::contentsChange, this, [this](int, int, int) {
     if (!m_bOwnChange) m_bCountValid = false;
   });
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { FollowFromScrollBar(); });
+}
+
+void MultiLineEdit::SetHistoryLines(int lines) {
+  m_nHistoryLines = std::max(lines, 0);
+  m_count.KeepLineStartsOf(m_nHistoryLines + 1);
+  if (m_nHistoryLines == 0 && !m_bFollowing && FindBox() == nullptr) {
+    m_bFollowing = true;
+    ScheduleFlush();
+  }
+  if (m_nHistoryLines > 0) TrimHistory();
+}
+
+// Drops the oldest lines beyond the kept ones: from the count and the
+// counted text at once, from the document at its next turn.
+void MultiLineEdit::TrimHistory() {
+  const int lines = WrappedLineCount();
+  if (lines <= m_nHistoryLines) return;
+  const qsizetype dropped = m_count.DropFrontLines(lines - m_nHistoryLines);
+  m_nTextSkip += dropped;
+  m_nFrontDrop += dropped;
+  // The text moves only when most of it is dropped, so keeping many lines
+  // costs no more per append than keeping few.
+  if (m_nTextSkip > m_text.size() / 2) {
+    m_text.remove(0, m_nTextSkip);
+    m_nTextSkip = 0;
+  }
+  ScheduleFlush();
+}
+
+// The user moved the view: away from the end it stays where it is, back at
+// the end (the scroll bar's end, or the caret at the end of the text and in
+// view, as Ctrl+End leaves it) it follows the text again.
+void MultiLineEdit::FollowFromScrollBar() {
+  if (m_bScrolling || m_bOwnChange || m_nHistoryLines == 0 || FindBox() != nullptr) return;
+  const QScrollBar* bar = verticalScrollBar();
+  const QTextCursor caret = textCursor();
+  const bool caretAtEndInView =
+      caret.atEnd() && !caret.hasSelection() && viewport()->rect().contains(cursorRect());
+  m_bFollowing = bar->value() >= bar->maximum() || caretAtEndInView;
 }
 
 void MultiLineEdit::AppendAtEnd(const QString& text) {
@@ -42,6 +123,7 @@ void MultiLineEdit::AppendAtEnd(const QString& text) {
     m_count.Append(text);
   }
   m_nLinesSinceFrame += static_cast<int>(text.count(u'\n'));
+  if (m_nHistoryLines > 0) TrimHistory();
   ScheduleFlush();
 }
 
@@ -52,8 +134,10 @@ void MultiLineEdit::SetText(const QString& text) {
   }
   m_pending = text;
   m_bReplaceAll = true;
+  m_nFrontDrop = 0;
   if (m_bCountValid) {
     m_text = text;
+    m_nTextSkip = 0;
     m_count.Reset(text);
   }
   ScheduleFlush();
@@ -68,7 +152,9 @@ int MultiLineEdit::WrappedLineCount() {
   if (!m_bCountValid) {
     m_count.SetWrapping(document()->defaultFont(), document()->defaultTextOption(),
                         lineWrapMode() == NoWrap ? 0 : LineWidth());
-    m_text = m_bReplaceAll ? m_pending : DocumentText() + m_pending;
+    // Dropped lines still in the document leave it at its next turn.
+    m_text = (m_bReplaceAll ? m_pending : DocumentText() + m_pending).mid(m_nFrontDrop);
+    m_nTextSkip = 0;
     m_count.Reset(m_text);
     m_bCountValid = true;
   }
@@ -80,10 +166,15 @@ void MultiLineEdit::FlushPending() {
   m_document.stop();
   // A change of the document notifies others (input methods, accessibility),
   // who may come back here before it is done: what waits is taken first.
-  if (m_bOwnChange || (!m_bReplaceAll && m_pending.isEmpty())) return;
+  if (m_bOwnChange || (!m_bReplaceAll && m_pending.isEmpty() && m_nFrontDrop == 0)) return;
   const QString text = std::exchange(m_pending, QString());
   const bool replaceAll = std::exchange(m_bReplaceAll, false);
+  const qsizetype frontDrop = std::exchange(m_nFrontDrop, 0);
+  const bool follow = m_bFollowing;
+  const QScrollBar* bar = verticalScrollBar();
+  const int viewAt = bar->value();
   m_bOwnChange = true;
+  m_bScrolling = true;
   QTextDocument* doc = document();
   const bool undo = doc->isUndoRedoEnabled();
   doc->setUndoRedoEnabled(false);
@@ -98,8 +189,22 @@ void MultiLineEdit::FlushPending() {
     cursor.movePosition(QTextCursor::End);
   }
   cursor.insertText(text);
+  int blocksDropped = 0;
+  if (frontDrop > 0) {
+    QTextCursor front(doc);
+    const int end = std::min<int>(static_cast<int>(frontDrop), doc->characterCount() - 1);
+    blocksDropped = doc->findBlock(end).blockNumber();
+    front.setPosition(end, QTextCursor::KeepAnchor);
+    front.removeSelectedText();
+  }
   doc->setUndoRedoEnabled(undo);
   m_bOwnChange = false;
+  if (!follow) {
+    // The view keeps its lines, the caret and selection theirs.
+    verticalScrollBar()->setValue(std::max(0, viewAt - blocksDropped));
+    m_bScrolling = false;
+    return;
+  }
   if (!caretAtEnd || !textCursor().atEnd()) {
     cursor.movePosition(QTextCursor::End);
     setTextCursor(cursor);
@@ -111,6 +216,7 @@ void MultiLineEdit::FlushPending() {
   } else {
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
   }
+  m_bScrolling = false;
 }
 
 bool MultiLineEdit::event(QEvent* event) {
@@ -139,19 +245,28 @@ bool MultiLineEdit::viewportEvent(QEvent* event) {
     default:
       break;
   }
-  return QPlainTextEdit::viewportEvent(event);
+  const bool handled = QPlainTextEdit::viewportEvent(event);
+  if (event->type() == QEvent::Wheel) FollowFromScrollBar();
+  return handled;
 }
 
 void MultiLineEdit::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Find)) {
+    ShowFindBox();
+    return;
+  }
   if (IsDialogReturn(event) && !m_bWantReturn && DefaultButtonOf(window()) != nullptr) {
     event->ignore();
     return;
   }
   QPlainTextEdit::keyPressEvent(event);
+  // Keys move the view without the scroll bar's signals.
+  FollowFromScrollBar();
 }
 
 void MultiLineEdit::resizeEvent(QResizeEvent* event) {
   QPlainTextEdit::resizeEvent(event);
+  if (m_findBox != nullptr) PlaceFindBox();
   m_bCountValid = false;  // the lines wrap elsewhere now
 }
 
@@ -203,6 +318,7 @@ void MultiLineEdit::OnFrame() {
 // date first.
 bool MultiLineEdit::DrawsWaitingText() {
   if (m_pending.isEmpty() && !m_bReplaceAll) return false;
+  if (!m_bFollowing || m_nFrontDrop > 0) return false;
   if (lineWrapMode() != WidgetWidth || s_assistiveToolListens()) return false;
   const QTextCursor caret = textCursor();
   if (caret.hasSelection() || !caret.block().layout()->preeditAreaText().isEmpty()) return false;
@@ -255,9 +371,10 @@ std::vector<MultiLineEdit::ShownLine> MultiLineEdit::WaitingTextLines() {
   const qreal lowest = std::max<qreal>(1, std::ceil(font.ascent + font.descent));
   const int wanted = static_cast<int>(std::max<qreal>(0, room) / lowest) + 2;
   const std::vector<qsizetype> starts = m_count.LastLineStarts(std::min(total, wanted));
-  qsizetype end = m_text.size();
+  const QStringView counted = QStringView(m_text).mid(m_nTextSkip);
+  qsizetype end = counted.size();
   for (auto start = starts.rbegin(); start != starts.rend(); ++start) {
-    QStringView text = QStringView(m_text).mid(*start, end - *start);
+    QStringView text = counted.mid(*start, end - *start);
     if (text.endsWith(u'\n')) text.chop(1);
     const GlyphRowPainter::Extent extent = m_glyphs.LineExtent(text);
     const qreal height = std::ceil(extent.ascent + extent.descent);
@@ -272,7 +389,7 @@ std::vector<MultiLineEdit::ShownLine> MultiLineEdit::WaitingTextLines() {
   if (used > room && lines.size() > 1) {
     const Line above = lines.back();  // the line that did not fit
     lines.pop_back();
-    const bool insideParagraph = above.end < m_text.size() && m_text[above.end] != u'\n';
+    const bool insideParagraph = above.end < counted.size() && counted[above.end] != u'\n';
     if (insideParagraph) {
       y = above.height - std::floor(above.extent.ascent + above.extent.descent) - above.height;
       lines.push_back(above);
@@ -281,8 +398,8 @@ std::vector<MultiLineEdit::ShownLine> MultiLineEdit::WaitingTextLines() {
   std::vector<ShownLine> shown;
   shown.reserve(lines.size());
   for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
-    shown.push_back(
-        {y, m_text.mid(line->start, line->end - line->start), line->extent.ascent, line->height});
+    shown.push_back({y, counted.mid(line->start, line->end - line->start).toString(),
+                     line->extent.ascent, line->height});
     y += line->height;
   }
   return shown;
@@ -311,6 +428,76 @@ std::vector<MultiLineEdit::ShownLine> MultiLineEdit::DocumentLines() const {
     }
   }
   return lines;
+}
+
+void MultiLineEdit::contextMenuEvent(QContextMenuEvent* event) {
+  if (!m_menuItems) {
+    QPlainTextEdit::contextMenuEvent(event);
+    return;
+  }
+  QMenu* menu = createStandardContextMenu(event->pos());
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  for (const MenuItem& item : m_menuItems()) {
+    if (item.text.isEmpty()) {
+      menu->addSeparator();
+      continue;
+    }
+    QAction* action = menu->addAction(item.text);
+    action->setCheckable(true);
+    action->setChecked(item.checked);
+    connect(action, &QAction::triggered, this, [chosen = item.chosen] { chosen(); });
+  }
+  menu->popup(event->globalPos());
+}
+
+QWidget* MultiLineEdit::FindBox() const {
+  return m_findBox != nullptr && m_findBox->isVisible() ? m_findBox : nullptr;
+}
+
+void MultiLineEdit::ShowFindBox() {
+  FlushPending();
+  if (m_findBox == nullptr) m_findBox = new FindBoxEdit(this);
+  m_bFollowing = false;
+  PlaceFindBox();
+  m_findBox->show();
+  m_findBox->raise();
+  m_findBox->setFocus();
+  m_findBox->selectAll();
+}
+
+void MultiLineEdit::PlaceFindBox() {
+  const QRect area = viewport()->geometry();
+  const int width = std::min(area.width(), std::max(area.width() / 2, 240));
+  const int height = m_findBox->sizeHint().height();
+  m_findBox->setGeometry(area.right() + 1 - width, area.top(), width, height);
+}
+
+void MultiLineEdit::FindNext(bool backward) {
+  FlushPending();
+  const QString wanted = m_findBox->text();
+  if (wanted.isEmpty()) return;
+  const QTextDocument::FindFlags flags =
+      backward ? QTextDocument::FindBackward : QTextDocument::FindFlags();
+  m_bScrolling = true;
+  if (!find(wanted, flags)) {
+    // Round the end: from the other end of the text.
+    const QTextCursor hit =
+        document()->find(wanted, backward ? document()->characterCount() - 1 : 0, flags);
+    if (!hit.isNull()) setTextCursor(hit);
+  }
+  m_bScrolling = false;
+}
+
+void MultiLineEdit::CloseFindBox() {
+  m_findBox->hide();
+  setFocus();
+  m_bFollowing = true;
+  QTextCursor end = textCursor();
+  end.movePosition(QTextCursor::End);
+  m_bScrolling = true;
+  setTextCursor(end);
+  verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+  m_bScrolling = false;
 }
 
 QPlainTextEdit* FlushedTextArea(QWidget* widget) {

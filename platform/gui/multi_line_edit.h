@@ -10,6 +10,7 @@
 // otherwise the document takes it at the frame.
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <functional>
 #include <vector>
 
 #include "platform/gui/glyph_row_painter.h"
@@ -50,6 +51,32 @@ class MultiLineEdit : public QPlainTextEdit {
   // Whether frames draw the end of waiting text without the document.
   bool DrawsWaitingText();
 
+  // Keeps at most `lines` wrapped lines, dropping the oldest whole lines as
+  // appends bring new ones; 0 keeps them all. While it keeps lines, moving
+  // the view away from the end of the text stops following the text (the
+  // view and the selection stay where they are), and back at the end
+  // follows again.
+  void SetHistoryLines(int lines);
+  // Whether appended text scrolls the view to the end.
+  bool Following() const { return m_bFollowing; }
+
+  // Items the context menu offers after the edit's own.
+  struct MenuItem {
+    QString text;  // empty: a separator
+    bool checked = false;
+    std::function<void()> chosen;
+  };
+  void SetMenuItems(std::function<std::vector<MenuItem>()> items) {
+    m_menuItems = std::move(items);
+  }
+
+  // Ctrl+F: a find box over the edit. Return finds the next hit, Shift+Return
+  // the one before (both go round the end), each selected and in view; the
+  // view stops following the text while the box is open. Escape closes it
+  // and follows again.
+  void ShowFindBox();
+  QWidget* FindBox() const;
+
   // Whether an assistive tool is in use (then the document follows every
   // frame); AssistiveToolEnabled unless a test says otherwise.
   static bool (*s_assistiveToolListens)();
@@ -63,8 +90,15 @@ class MultiLineEdit : public QPlainTextEdit {
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
+  class FindBoxEdit;
+  void TrimHistory();
+  void FollowFromScrollBar();
+  void FindNext(bool backward);
+  void CloseFindBox();
+  void PlaceFindBox();
   QString DocumentText() const;
   qreal LineWidth() const;
   void ScheduleFlush();
@@ -80,11 +114,18 @@ class MultiLineEdit : public QPlainTextEdit {
   bool m_bReplaceAll = false;    // the document's text goes first
   QTimer m_document;             // the document's next turn
   platform::WrappedLineCount m_count;
-  QString m_text;              // document + pending, what m_count counted
+  QString m_text;              // document + pending, what m_count counted, from m_nTextSkip
   bool m_bCountValid = false;  // m_count and m_text match document + pending
   int m_nLinesSinceFrame = 0;  // line breaks appended since the last frame
   platform::GlyphRowPainter m_glyphs;
-  bool m_bOwnChange = false;  // the document changes by our hand
+  bool m_bOwnChange = false;   // the document changes by our hand
+  int m_nHistoryLines = 0;     // lines kept; 0: all
+  qsizetype m_nTextSkip = 0;   // dropped characters still at the start of m_text
+  qsizetype m_nFrontDrop = 0;  // dropped characters still at the start of the document
+  bool m_bFollowing = true;    // appends scroll to the end
+  bool m_bScrolling = false;   // the view moves by our hand
+  std::function<std::vector<MenuItem>()> m_menuItems;
+  FindBoxEdit* m_findBox = nullptr;
 };
 
 // The edit behind `widget` with nothing waiting, or nullptr.

@@ -81,6 +81,7 @@ inline constexpr UINT MB_ICONINFORMATION = 0x0040;
 // Menu item kinds.
 inline constexpr UINT MF_STRING = 0x0000;
 inline constexpr UINT MF_SEPARATOR = 0x0800;
+inline constexpr UINT MF_CHECKED = 0x0008;
 
 constexpr LPARAM MAKELPARAM(int lo, int hi) {
   return static_cast<LPARAM>((static_cast<std::uint32_t>(hi & 0xFFFF) << 16) |

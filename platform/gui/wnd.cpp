@@ -13,6 +13,7 @@
 
 #include "platform/gui/controls.h"
 #include "platform/gui/edit_text.h"
+#include "platform/gui/menu.h"
 #include "platform/gui/multi_line_edit.h"
 
 namespace platform {
@@ -179,6 +180,33 @@ void CEdit::ShowVScrollBarWhenNeeded() {
   if (QPlainTextEdit* area = AsTextArea(GetWidget())) {
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   }
+}
+
+void CEdit::SetHistoryLines(int lines) {
+  if (auto* edit = qobject_cast<detail::MultiLineEdit*>(GetWidget())) edit->SetHistoryLines(lines);
+}
+
+void CEdit::SetContextMenuItems(std::function<CMenu()> items,
+                                std::function<void(UINT_PTR)> chosen) {
+  auto* edit = qobject_cast<detail::MultiLineEdit*>(GetWidget());
+  if (edit == nullptr) return;
+  edit->SetMenuItems([items = std::move(items), chosen = std::move(chosen)] {
+    std::vector<detail::MultiLineEdit::MenuItem> shown;
+    const CMenu menu = items();
+    for (const CMenu::Item& item : menu.Items()) {
+      if (item.flags & MF_SEPARATOR) {
+        shown.push_back({});
+        continue;
+      }
+      shown.push_back({QString::fromStdU16String(item.text), (item.flags & MF_CHECKED) != 0,
+                       [chosen, id = item.id] { chosen(id); }});
+    }
+    return shown;
+  });
+}
+
+void CEdit::ShowFindBox() {
+  if (auto* edit = qobject_cast<detail::MultiLineEdit*>(GetWidget())) edit->ShowFindBox();
 }
 
 int CComboBox::GetCurSel() const {

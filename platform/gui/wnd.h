@@ -3,6 +3,8 @@
 // Qt widget, named as the window code names them. A handle does not own its
 // widget; the dialog that created the widget does.
 
+#include <functional>
+
 #include "platform/gui/win_types.h"
 
 class QWidget;
@@ -74,6 +76,17 @@ class CEdit : public CWnd {
   // A multi-line edit made without a scroll bar shows a vertical one while
   // its text is taller than the edit, and none otherwise.
   void ShowVScrollBarWhenNeeded();
+  // A multi-line edit keeps at most `lines` wrapped lines, dropping the
+  // oldest as text is appended (0: all); while it keeps lines, scrolling
+  // away from the end stops following the text.
+  void SetHistoryLines(int lines);
+  // The context menu of a multi-line edit offers `items()` (MF_STRING with
+  // MF_CHECKED, or MF_SEPARATOR) after its own; `chosen` gets the id of the
+  // one the user picks.
+  void SetContextMenuItems(std::function<class CMenu()> items,
+                           std::function<void(UINT_PTR)> chosen);
+  // The find box over a multi-line edit, as Ctrl+F in it opens it.
+  void ShowFindBox();
 };
 
 class CComboBox : public CWnd {

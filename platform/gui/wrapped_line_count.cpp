@@ -95,8 +95,10 @@ void WrappedLineCount::SetWrapping(const QFont& font, const QTextOption& option,
 void WrappedLineCount::Reset(const QString& text) {
   m_nClosedLines = 0;
   m_paragraph.clear();
+  m_paragraphCut = 0;
   m_tailStart = 0;
   m_nTailLinesBefore = 0;
+  m_origin = 0;
   m_nLength = 0;
   m_paragraphStart = 0;
   m_starts.assign(1, 0);  // an empty text is one empty line
@@ -115,7 +117,42 @@ void WrappedLineCount::Append(const QString& text) {
 
 std::vector<qsizetype> WrappedLineCount::LastLineStarts(int count) const {
   const size_t n = std::min(m_starts.size(), static_cast<size_t>(std::max(count, 0)));
-  return {m_starts.end() - static_cast<std::ptrdiff_t>(n), m_starts.end()};
+  std::vector<qsizetype> starts(m_starts.end() - static_cast<std::ptrdiff_t>(n), m_starts.end());
+  for (qsizetype& start : starts) start -= m_origin;
+  return starts;
+}
+
+void WrappedLineCount::KeepLineStartsOf(int lines) {
+  m_nKeptStarts = std::max<size_t>(kKeptLineStarts, static_cast<size_t>(std::max(lines, 0)));
+}
+
+qsizetype WrappedLineCount::DropFrontLines(int lines) {
+  const int total = Lines();
+  const int firstKnown = total - static_cast<int>(m_starts.size());
+  if (lines <= 0 || lines >= total || lines < firstKnown) return 0;
+  const auto forgotten = static_cast<std::ptrdiff_t>(lines - firstKnown);
+  const qsizetype start = m_starts[static_cast<size_t>(forgotten)];
+  m_starts.erase(m_starts.begin(), m_starts.begin() + forgotten);
+  const qsizetype dropped = start - m_origin;
+  m_origin = start;
+  if (start <= m_paragraphStart) {
+    m_nClosedLines -= lines;
+  } else {
+    // Into the last paragraph: its first lines go, the rest wrap as before
+    // since a line's breaks depend only on where the line starts.
+    // Its text moves only once most of it is dropped, so that a long
+    // paragraph (hex display) costs no more per drop than a short one.
+    m_nTailLinesBefore -= lines - m_nClosedLines;
+    m_nClosedLines = 0;
+    m_paragraphCut = start - m_paragraphStart;
+    if (m_paragraphCut > m_paragraph.size() / 2) {
+      m_paragraph.remove(0, m_paragraphCut);
+      m_tailStart -= m_paragraphCut;
+      m_paragraphStart = start;
+      m_paragraphCut = 0;
+    }
+  }
+  return dropped;
 }
 
 // The last paragraph's lines from `from` on are replaced by `starts` (within
@@ -124,8 +161,8 @@ std::vector<qsizetype> WrappedLineCount::LastLineStarts(int count) const {
 void WrappedLineCount::KeepLineStarts(qsizetype base, const LineStarts& starts, size_t from) {
   while (!m_starts.empty() && m_starts.back() >= base) m_starts.pop_back();
   for (size_t i = from; i < starts.size(); ++i) m_starts.push_back(base + starts[i]);
-  if (m_starts.size() > 2 * static_cast<size_t>(kKeptLineStarts)) {
-    m_starts.erase(m_starts.begin(), m_starts.end() - kKeptLineStarts);
+  if (m_starts.size() > 2 * m_nKeptStarts) {
+    m_starts.erase(m_starts.begin(), m_starts.end() - static_cast<std::ptrdiff_t>(m_nKeptStarts));
   }
 }
 
@@ -152,8 +189,9 @@ void WrappedLineCount::AppendToParagraph(QStringView piece, bool endsParagraph) 
     m_paragraph += piece;
     // The last line measured again from its start, or the whole paragraph
     // where that start depends on what comes before it.
-    const bool fromTail = m_tailStart == 0 || StartsLineOnItsOwn(m_paragraph[m_tailStart]);
-    const qsizetype from = fromTail ? m_tailStart : 0;
+    const bool fromTail =
+        m_tailStart == m_paragraphCut || StartsLineOnItsOwn(m_paragraph[m_tailStart]);
+    const qsizetype from = fromTail ? m_tailStart : m_paragraphCut;
     MeasureTail(QStringView(m_paragraph).mid(from), m_measured);
     KeepLineStarts(m_paragraphStart + from, m_measured, 0);
     const int lines = static_cast<int>(m_measured.size());
@@ -164,6 +202,7 @@ void WrappedLineCount::AppendToParagraph(QStringView piece, bool endsParagraph) 
   if (endsParagraph) {
     if (!m_paragraph.isEmpty()) m_nClosedLines += m_nTailLinesBefore + 1;
     m_paragraph.clear();
+    m_paragraphCut = 0;
     m_tailStart = 0;
     m_nTailLinesBefore = 0;
     m_nLength += 1;  // the line break

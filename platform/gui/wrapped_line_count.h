@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QString>
 #include <QTextOption>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -33,6 +34,14 @@ class WrappedLineCount {
   // when there are fewer lines or older ones were forgotten), in order.
   std::vector<qsizetype> LastLineStarts(int count) const;
 
+  // Keeps the starts of at least `lines` lines (never fewer than
+  // kKeptLineStarts), so that DropFrontLines may drop all but that many.
+  void KeepLineStartsOf(int lines);
+  // Forgets the first `lines` lines, which must leave at least one and no
+  // more than the kept starts' worth, as if the text had begun after them:
+  // the lines after them wrap as they did. Returns the characters dropped.
+  qsizetype DropFrontLines(int lines);
+
   static constexpr int kKeptLineStarts = 1024;  // at least this many are kept
 
  private:
@@ -50,15 +59,20 @@ class WrappedLineCount {
   qreal m_lineWidth = 0;
   std::unique_ptr<CharAdvances> m_advances;
 
-  int m_nClosedLines = 0;      // lines of every paragraph before the last
-  QString m_paragraph;         // the last paragraph
-  qsizetype m_tailStart = 0;   // where its last line starts
-  int m_nTailLinesBefore = 0;  // its lines before that one
+  int m_nClosedLines = 0;        // lines of every paragraph before the last
+  QString m_paragraph;           // the last paragraph
+  qsizetype m_paragraphCut = 0;  // its dropped characters still at its start
+  qsizetype m_tailStart = 0;     // where its last line starts
+  int m_nTailLinesBefore = 0;    // its lines before that one
 
-  qsizetype m_nLength = 0;          // characters counted
-  qsizetype m_paragraphStart = 0;   // where the last paragraph starts
-  std::vector<qsizetype> m_starts;  // the last lines' starts, in order
-  LineStarts m_measured;            // scratch for one measure
+  // Positions below count from the start of the text since Reset; the
+  // counted text starts at m_origin, where the dropped lines end.
+  qsizetype m_origin = 0;
+  qsizetype m_nLength = 0;         // characters counted
+  qsizetype m_paragraphStart = 0;  // where the last paragraph starts
+  std::deque<qsizetype> m_starts;  // the last lines' starts, in order
+  size_t m_nKeptStarts = kKeptLineStarts;
+  LineStarts m_measured;  // scratch for one measure
 };
 
 }  // namespace platform

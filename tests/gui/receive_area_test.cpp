@@ -167,6 +167,40 @@ TEST(WrappedLineCountTest, AppendedPiecesCountAsTextLayoutAtManyWidths) {
   }
 }
 
+// Dropping the oldest lines while text is appended leaves the count and the
+// line starts of the text after them, as if it had come alone: inside a
+// paragraph too (hex text is one long paragraph).
+TEST(WrappedLineCountTest, DroppedFrontLinesLeaveTheCountOfTheRest) {
+  qvtest::App();
+  QPlainTextEdit edit;
+  const QFont font = edit.document()->defaultFont();
+  const QTextOption option = edit.document()->defaultTextOption();
+  const char* kinds[] = {"hex", "words", "cjk", "controls", "long words"};
+  constexpr int kKept = 25;
+  QRandomGenerator random(2512);
+  for (const char* kind : kinds) {
+    for (int width : {53, 160, 420}) {
+      SCOPED_TRACE(std::string(kind) + " at width " + std::to_string(width));
+      const QString text = RandomText(kind, 4000, random);
+      WrappedLineCount count;
+      count.SetWrapping(font, option, width);
+      count.KeepLineStartsOf(kKept);
+      qsizetype dropped = 0;
+      for (qsizetype at = 0; at < text.size();) {
+        const qsizetype piece = random.bounded(1, 300);
+        count.Append(text.mid(at, piece));
+        at += piece;
+        if (count.Lines() > kKept) dropped += count.DropFrontLines(count.Lines() - kKept);
+      }
+      ASSERT_GT(dropped, 0);
+      const QString rest = text.mid(dropped);
+      ASSERT_EQ(count.Lines(), kKept);
+      ASSERT_EQ(TextLayoutLines(rest, font, option, width), kKept);
+      ASSERT_EQ(count.LastLineStarts(kKept), TextLayoutLineStarts(rest, font, option, width));
+    }
+  }
+}
+
 // Pixel rows of the viewport that hold any ink: where lines are drawn.
 std::vector<bool> InkRows(QWidget* viewport) {
   const QImage image = viewport->grab().toImage();

@@ -8,8 +8,11 @@
 
 namespace {
 
+using platform::CodePage;
+using platform::Decode;
 using platform::DecodeAnsi;
 using platform::DecodeUtf8;
+using platform::Encode;
 using platform::EncodeAnsi;
 using platform::EncodeUtf8;
 
@@ -131,6 +134,32 @@ TEST(CodePage, Utf8) {
     EXPECT_EQ(DecodeUtf8(c.bytes), c.text);
   }
   EXPECT_EQ(EncodeUtf8(u"a\xDC00"), "a\xEF\xBF\xBD");
+}
+
+// Each code page a device's text may use, both ways: what CP936 lacks is
+// '?' there, GB18030 holds all of it (some characters of one UTF-16 unit
+// as four bytes).
+TEST(CodePage, ChosenCodePagesBothWays) {
+  struct Case {
+    CodePage page;
+    std::u16string_view text;
+    std::string_view bytes;
+  };
+  const Case cases[] = {
+      {CodePage::kCp936, u"a你", "a\xC4\xE3"},
+      {CodePage::kCp936, u"\u00E9\U0001F600", "\xA8\xA6?"},
+      {CodePage::kGb18030, u"a你€", "a\xC4\xE3\xA2\xE3"},
+      {CodePage::kGb18030, u"\u0080\U0001F600", "\x81\x30\x81\x30\x94\x39\xFC\x36"},
+      {CodePage::kUtf8, u"a你", "a\xE4\xBD\xA0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.page) << " " << c.bytes);
+    EXPECT_EQ(Encode(c.page, c.text), c.bytes);
+    if (c.bytes.find('?') == std::string_view::npos) {
+      EXPECT_EQ(Decode(c.page, c.bytes), c.text);
+    }
+  }
+  EXPECT_EQ(Decode(CodePage::kGb18030, "\x80x"), u"\uFFFDx");
 }
 
 }  // namespace

@@ -60,4 +60,37 @@ TEST(AnsiText, FromAnsiText) {
   }
 }
 
+// Payloads follow the code page the user chose; the settings file's and
+// the log header's texts stay in the ANSI code page.
+TEST(AnsiText, PayloadsFollowTheChosenCodePage) {
+  struct Case {
+    platform::CodePage page;
+    std::string_view payload;  // of u"你€ab"
+  };
+  const Case cases[] = {
+      {platform::CodePage::kCp936,
+       "\xC4\xE3\x80"
+       "ab"},
+      {platform::CodePage::kUtf8,
+       "\xE4\xBD\xA0\xE2\x82\xAC"
+       "ab"},
+      {platform::CodePage::kGb18030,
+       "\xC4\xE3\xA2\xE3"
+       "ab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.page));
+    send::SetPayloadCodePage(c.page);
+    EXPECT_EQ(ToAnsi(std::u16string_view(u"你€ab\0cd", 7)), c.payload);
+    EXPECT_EQ(FromAnsi(c.payload), u"你€ab");
+    EXPECT_EQ(send::ToSystemAnsi(u"你€ab"),
+              "\xC4\xE3\x80"
+              "ab");
+    EXPECT_EQ(send::FromSystemAnsi("\xC4\xE3\x80"
+                                   "ab"),
+              u"你€ab");
+  }
+  send::SetPayloadCodePage(platform::CodePage::kCp936);
+}
+
 }  // namespace

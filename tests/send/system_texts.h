@@ -128,6 +128,19 @@ inline constexpr std::u16string_view kSystemTexts[] = {
     u"（仅适用于文本发送。特殊字符格式：%C顺序数,%Y年,%M月,%D日,%h时,%m分,%s秒,%%百分号）",
     u"（共10页）",
     u"（特殊字串: %Y表示年（四位数），%M表示月（两位数），%D表示日（两位数）",
+    // The receive area's context menu and find box.
+    u"保留200行",
+    u"保留1万行",
+    u"保留10万行",
+    u"GBK编码",
+    u"UTF-8编码",
+    u"GB18030编码",
+    u"去除终端控制符",
+    u"显示时间戳",
+    u"查找 (Ctrl+F)",
+    u"查找 (回车: 下一个, Shift+回车: 上一个)",
+    u"    3. 本版新增：接收区右键菜单可选保留200行、1万行或10万行，GBK、UTF-8或GB18030编码"
+    u"（发送也用此编码），去除终端控制符，显示时间戳，查找（Ctrl+F）。\r\n\r\n",
 };
 
 }  // namespace send_test

@@ -1,0 +1,104 @@
+// Part of the main window class (CQuilvaneDlg, see app/quilvane_dlg.h): the
+// receive area's options, offered in its context menu after copy and select
+// all, remembered in the settings file, and applied to the area, to the
+// received text and to the code page of payloads.
+#include <iterator>
+
+#include "app/quilvane_dlg.h"
+#include "platform/profile.h"
+#include "platform/program_path.h"
+#include "res/resource_ids.h"
+#include "send/ansi_text.h"
+
+using namespace platform;
+using namespace res;
+
+namespace {
+
+using settings::ReceiveViewOptions;
+
+// The menu's items by id; an item sets its option to its value.
+enum : UINT_PTR {
+  kHistoryFirst = 1,  // kHistoryFirst + index into kHistoryChoices
+  kCodePageFirst = 10,
+  kRemoveEscapes = 20,
+  kTimeStamps = 21,
+  kFind = 22,
+};
+
+constexpr std::u16string_view kHistoryCaptions[] = {u"保留200行", u"保留1万行", u"保留10万行"};
+static_assert(std::size(kHistoryCaptions) == std::size(settings::kHistoryChoices));
+
+struct CodePageItem {
+  CodePage page;
+  std::u16string_view caption;
+};
+constexpr CodePageItem kCodePageItems[] = {{CodePage::kCp936, u"GBK编码"},
+                                           {CodePage::kUtf8, u"UTF-8编码"},
+                                           {CodePage::kGb18030, u"GB18030编码"}};
+
+UINT Checked(bool on) {
+  return MF_STRING | (on ? MF_CHECKED : 0);
+}
+
+}  // namespace
+
+void CQuilvaneDlg::SetUpReceiveView() {
+  if (FileExists(m_strIniPath)) {
+    const ProfileSnapshot file(m_strIniPath);
+    const auto read = [&file](std::u16string_view section, std::u16string_view key,
+                              std::u16string_view def) {
+      return file.Get(section, key, def, settings::kReadBufferChars);
+    };
+    m_receiveView = settings::ReadReceiveViewOptions(read);
+    m_bReceiveViewStored = settings::ReceiveViewStored(read);
+  }
+  auto* recv = static_cast<CEdit*>(GetDlgItem(IDC_EDIT_RECV));
+  recv->SetContextMenuItems([this] { return ReceiveViewMenu(); },
+                            [this](UINT_PTR id) { OnReceiveViewItem(id); });
+  ApplyReceiveView();
+}
+
+void CQuilvaneDlg::ApplyReceiveView() {
+  auto* recv = static_cast<CEdit*>(GetDlgItem(IDC_EDIT_RECV));
+  // 200 lines is the rule of the receive handler, which empties the area.
+  const int kept = m_receiveView.historyLines;
+  recv->SetHistoryLines(kept == settings::kHistoryChoices[0] ? 0 : kept);
+  send::SetPayloadCodePage(m_receiveView.codePage);
+}
+
+CMenu CQuilvaneDlg::ReceiveViewMenu() const {
+  CMenu menu;
+  menu.AppendMenu(MF_SEPARATOR);
+  for (size_t i = 0; i < std::size(kHistoryCaptions); ++i) {
+    menu.AppendMenu(Checked(m_receiveView.historyLines == settings::kHistoryChoices[i]),
+                    kHistoryFirst + i, CString(kHistoryCaptions[i]));
+  }
+  menu.AppendMenu(MF_SEPARATOR);
+  for (size_t i = 0; i < std::size(kCodePageItems); ++i) {
+    menu.AppendMenu(Checked(m_receiveView.codePage == kCodePageItems[i].page), kCodePageFirst + i,
+                    CString(kCodePageItems[i].caption));
+  }
+  menu.AppendMenu(MF_SEPARATOR);
+  menu.AppendMenu(Checked(m_receiveView.removeEscapes != 0), kRemoveEscapes, u"去除终端控制符");
+  menu.AppendMenu(Checked(m_receiveView.timeStamps != 0), kTimeStamps, u"显示时间戳");
+  menu.AppendMenu(MF_SEPARATOR);
+  menu.AppendMenu(MF_STRING, kFind, u"查找 (Ctrl+F)");
+  return menu;
+}
+
+void CQuilvaneDlg::OnReceiveViewItem(UINT_PTR id) {
+  if (id >= kHistoryFirst && id < kHistoryFirst + std::size(settings::kHistoryChoices)) {
+    m_receiveView.historyLines = settings::kHistoryChoices[id - kHistoryFirst];
+  } else if (id >= kCodePageFirst && id < kCodePageFirst + std::size(kCodePageItems)) {
+    m_receiveView.codePage = kCodePageItems[id - kCodePageFirst].page;
+  } else if (id == kRemoveEscapes) {
+    m_receiveView.removeEscapes = !m_receiveView.removeEscapes;
+  } else if (id == kTimeStamps) {
+    m_receiveView.timeStamps = !m_receiveView.timeStamps;
+  } else if (id == kFind) {
+    static_cast<CEdit*>(GetDlgItem(IDC_EDIT_RECV))->ShowFindBox();
+    return;
+  }
+  ApplyReceiveView();
+}

@@ -1,0 +1,188 @@
+#include "receive/stream_decoder.h"
+
+#include <array>
+
+#include "platform/codepage.h"
+
+namespace receive {
+
+namespace {
+
+constexpr char16_t kReplacement = u'\uFFFD';
+
+// The ANSI display's rule for single bytes: NUL and CR show nothing.
+void AppendSingle(unsigned char b, std::u16string& out) {
+  if (b != 0 && b != '\r') out += static_cast<char16_t>(b);
+}
+
+void AppendCodePoint(char32_t code, std::u16string& out) {
+  if (code >= 0x10000) {
+    out += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+    out += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+  } else {
+    out += static_cast<char16_t>(code);
+  }
+}
+
+// The range the byte after a UTF-8 lead byte must be in: narrower than
+// 80-BF for the leads whose full range would allow overlong forms,
+// surrogates or codes above U+10FFFF.
+bool IsUtf8Second(unsigned char lead, unsigned char b) {
+  switch (lead) {
+    case 0xE0:
+      return b >= 0xA0 && b <= 0xBF;
+    case 0xED:
+      return b >= 0x80 && b <= 0x9F;
+    case 0xF0:
+      return b >= 0x90 && b <= 0xBF;
+    case 0xF4:
+      return b >= 0x80 && b <= 0x8F;
+    default:
+      return b >= 0x80 && b <= 0xBF;
+  }
+}
+
+size_t Utf8Length(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;  // a continuation byte, or one UTF-8 never uses
+}
+
+bool IsGbLead(unsigned char b) {
+  return b >= 0x81 && b <= 0xFE;
+}
+bool IsGbDigit(unsigned char b) {
+  return b >= 0x30 && b <= 0x39;
+}
+bool IsGbTrail(unsigned char b) {
+  return b >= 0x40 && b <= 0xFE && b != 0x7F;
+}
+
+// The two-byte characters decoded so far, each converted once.
+class Gb18030Pairs {
+ public:
+  const std::u16string& Decode(unsigned char lead, unsigned char trail) {
+    Entry& e = m_entries[(lead - 0x81) * 191 + (trail - 0x40)];
+    if (!e.known) {
+      const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+      e.text = platform::Decode(platform::CodePage::kGb18030, std::string_view(pair, 2));
+      e.known = true;
+    }
+    return e.text;
+  }
+
+ private:
+  struct Entry {
+    std::u16string text;
+    bool known = false;
+  };
+  std::array<Entry, 126 * 191> m_entries{};
+};
+
+}  // namespace
+
+void StreamDecoder::Append(std::string_view bytes, std::u16string& out) {
+  out.reserve(out.size() + bytes.size());
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (m_nHeld == 0 && b < 0x80) {
+      AppendSingle(b, out);
+    } else {
+      Feed(b, out);
+    }
+  }
+}
+
+void StreamDecoder::Feed(unsigned char b, std::u16string& out) {
+  if (m_encoding == TextEncoding::kUtf8) {
+    AppendUtf8(b, out);
+  } else {
+    AppendGb18030(b, out);
+  }
+}
+
+// The held lead byte cannot start a character with what followed it (`b`
+// last): it shows as U+FFFD and the bytes after it are decoded again, since
+// one of them may start a character (in GB18030 a four-byte character's
+// second byte is an ASCII digit).
+void StreamDecoder::RejectLead(unsigned char b, std::u16string& out) {
+  std::string rest(m_held + 1, m_nHeld - 1);
+  rest += static_cast<char>(b);
+  m_nHeld = 0;
+  out += kReplacement;
+  for (const char c : rest) Feed(static_cast<unsigned char>(c), out);
+}
+
+void StreamDecoder::AppendUtf8(unsigned char b, std::u16string& out) {
+  if (m_nHeld > 0) {
+    const auto lead = static_cast<unsigned char>(m_held[0]);
+    const bool fits = m_nHeld == 1 ? IsUtf8Second(lead, b) : (b >= 0x80 && b <= 0xBF);
+    if (fits) {
+      m_held[m_nHeld++] = static_cast<char>(b);
+      if (m_nHeld < m_nNeeded) return;
+      char32_t code = lead & (0x7F >> m_nNeeded);
+      for (size_t i = 1; i < m_nHeld; ++i) code = (code << 6) | (m_held[i] & 0x3F);
+      m_nHeld = 0;
+      AppendCodePoint(code, out);
+      return;
+    }
+    RejectLead(b, out);
+    return;
+  }
+  if (b < 0x80) {
+    AppendSingle(b, out);
+    return;
+  }
+  m_nNeeded = Utf8Length(b);
+  if (m_nNeeded == 0) {
+    out += kReplacement;
+    return;
+  }
+  m_held[0] = static_cast<char>(b);
+  m_nHeld = 1;
+}
+
+// One byte (00-7F), two (81-FE, then 40-7E or 80-FE) or four (81-FE, 30-39,
+// 81-FE, 30-39).
+void StreamDecoder::AppendGb18030(unsigned char b, std::u16string& out) {
+  static Gb18030Pairs pairs;
+  if (m_nHeld > 0) {
+    const bool fits = m_nHeld == 1   ? IsGbTrail(b) || IsGbDigit(b)
+                      : m_nHeld == 2 ? IsGbLead(b)
+                                     : IsGbDigit(b);
+    if (fits) {
+      m_held[m_nHeld++] = static_cast<char>(b);
+      const auto lead = static_cast<unsigned char>(m_held[0]);
+      std::u16string text;
+      if (m_nHeld == 2 && IsGbTrail(b)) {
+        text = pairs.Decode(lead, b);
+      } else if (m_nHeld == 4) {
+        text = platform::Decode(platform::CodePage::kGb18030, std::string_view(m_held, 4));
+      } else {
+        return;  // a four-byte character so far
+      }
+      // A sequence of the right form that the code page leaves undefined
+      // is wrong in every byte.
+      if (text.empty() || text.find(kReplacement) != std::u16string::npos) {
+        out.append(m_nHeld, kReplacement);
+      } else {
+        out += text;
+      }
+      m_nHeld = 0;
+      return;
+    }
+    RejectLead(b, out);
+    return;
+  }
+  if (b < 0x80) {
+    AppendSingle(b, out);
+  } else if (IsGbLead(b)) {
+    m_held[0] = static_cast<char>(b);
+    m_nHeld = 1;
+  } else {
+    out += kReplacement;  // 0x80 and 0xFF
+  }
+}
+
+}  // namespace receive
