@@ -8,6 +8,7 @@
 #include <QTranslator>
 
 #include "platform/gui/app_icon.h"
+#include "platform/heap_policy.h"
 
 namespace platform {
 
@@ -29,6 +30,7 @@ class DialogStyle : public QProxyStyle {
 }  // namespace
 
 bool InitDialogApplication(QApplication& app) {
+  ReturnLargeBlocksAtOnce();
   if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
     app.setStyle(new DialogStyle(fusion));
   }

@@ -93,13 +93,22 @@ void MultiLineEdit::TrimHistory() {
   const qsizetype dropped = m_count.DropFrontLines(lines - m_nHistoryLines);
   m_nTextSkip += dropped;
   m_nFrontDrop += dropped;
-  // The text moves only when most of it is dropped, so keeping many lines
-  // costs no more per append than keeping few.
-  if (m_nTextSkip > m_text.size() / 2) {
-    m_text.remove(0, m_nTextSkip);
-    m_nTextSkip = 0;
-  }
   ScheduleFlush();
+}
+
+// Frames draw only the last lines, so the counted text is kept from the
+// start of the last m_nTailLines lines on: a long history is held once, by
+// the document. The text moves only when the part let go is at least as
+// long as the part kept, so an append costs the same with any history.
+void MultiLineEdit::TrimTextTail() {
+  constexpr qsizetype kWorthMoving = 128 * 1024;  // characters
+  if (m_text.size() < kWorthMoving) return;
+  const std::vector<qsizetype> starts = m_count.LastLineStarts(m_nTailLines);
+  if (starts.empty()) return;
+  const qsizetype keepFrom = starts.front() + m_nTextSkip;
+  if (keepFrom <= 0 || keepFrom < m_text.size() / 2) return;
+  m_text.remove(0, keepFrom);
+  m_nTextSkip -= keepFrom;
 }
 
 // The user moved the view: away from the end it stays where it is, back at
@@ -110,7 +119,7 @@ void MultiLineEdit::FollowFromScrollBar() {
   const QScrollBar* bar = verticalScrollBar();
   const QTextCursor caret = textCursor();
   const bool caretAtEndInView =
-      caret.atEnd() && !caret.hasSelection() && viewport()->rect().contains(cursorRect());
+      caret.atEnd() && !caret.hasSelection() && viewport()->rect().intersects(cursorRect());
   m_bFollowing = bar->value() >= bar->maximum() || caretAtEndInView;
 }
 
@@ -118,12 +127,14 @@ void MultiLineEdit::AppendAtEnd(const QString& text) {
   m_bFedByAppends = true;
   if (text.isEmpty()) return;
   m_pending += text;
+  m_nLineFeedsAppended += text.count(u'\n');
   if (m_bCountValid) {
     m_text += text;
     m_count.Append(text);
   }
   m_nLinesSinceFrame += static_cast<int>(text.count(u'\n'));
   if (m_nHistoryLines > 0) TrimHistory();
+  if (m_bCountValid) TrimTextTail();
   ScheduleFlush();
 }
 
@@ -135,6 +146,7 @@ void MultiLineEdit::SetText(const QString& text) {
   m_pending = text;
   m_bReplaceAll = true;
   m_nFrontDrop = 0;
+  m_nLineFeedsAppended = text.count(u'\n');
   if (m_bCountValid) {
     m_text = text;
     m_nTextSkip = 0;
@@ -157,6 +169,7 @@ int MultiLineEdit::WrappedLineCount() {
     m_nTextSkip = 0;
     m_count.Reset(m_text);
     m_bCountValid = true;
+    TrimTextTail();
   }
   return m_count.Lines();
 }
@@ -167,8 +180,13 @@ void MultiLineEdit::FlushPending() {
   // A change of the document notifies others (input methods, accessibility),
   // who may come back here before it is done: what waits is taken first.
   if (m_bOwnChange || (!m_bReplaceAll && m_pending.isEmpty() && m_nFrontDrop == 0)) return;
-  const QString text = std::exchange(m_pending, QString());
+  QString text = std::exchange(m_pending, QString());
   const bool replaceAll = std::exchange(m_bReplaceAll, false);
+  if (replaceAll) {
+    m_nLineFeedsFlushed = 0;
+    m_lastFlushed = QChar();
+  }
+  GroupLines(text);
   const qsizetype frontDrop = std::exchange(m_nFrontDrop, 0);
   const bool follow = m_bFollowing;
   const QScrollBar* bar = verticalScrollBar();
@@ -189,11 +207,11 @@ void MultiLineEdit::FlushPending() {
     cursor.movePosition(QTextCursor::End);
   }
   cursor.insertText(text);
-  int blocksDropped = 0;
+  int linesDropped = 0;
   if (frontDrop > 0) {
     QTextCursor front(doc);
     const int end = std::min<int>(static_cast<int>(frontDrop), doc->characterCount() - 1);
-    blocksDropped = doc->findBlock(end).blockNumber();
+    linesDropped = LineNumberAt(end);
     front.setPosition(end, QTextCursor::KeepAnchor);
     front.removeSelectedText();
   }
@@ -201,7 +219,7 @@ void MultiLineEdit::FlushPending() {
   m_bOwnChange = false;
   if (!follow) {
     // The view keeps its lines, the caret and selection theirs.
-    verticalScrollBar()->setValue(std::max(0, viewAt - blocksDropped));
+    verticalScrollBar()->setValue(std::max(0, viewAt - linesDropped));
     m_bScrolling = false;
     return;
   }
@@ -217,6 +235,38 @@ void MultiLineEdit::FlushPending() {
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
   }
   m_bScrolling = false;
+}
+
+// While history is kept, line feeds join kLinesPerBlock lines into one
+// paragraph of the document (the others become line separators, which the
+// edit lays out, copies and reads as breaks too): a paragraph costs the
+// document about 200 bytes besides its text. Which line feeds break a
+// paragraph follows from their number since the text was last set, so a
+// frame can tell without the document (BreaksParagraph).
+void MultiLineEdit::GroupLines(QString& text) {
+  QChar before = m_lastFlushed;
+  for (QChar& c : text) {
+    if (c == u'\n' && !BreaksParagraph(m_nLineFeedsFlushed++, before)) c = QChar::LineSeparator;
+    before = c;
+  }
+  if (!text.isEmpty()) m_lastFlushed = text.back();
+}
+
+// A line separator after a tab that reaches the edge would begin a line of
+// its own: such a line feed stays a paragraph break.
+bool MultiLineEdit::BreaksParagraph(qint64 lineFeed, QChar before) const {
+  return m_nHistoryLines == 0 || lineFeed % kLinesPerBlock == kLinesPerBlock - 1 || before == u'\t';
+}
+
+// The edit's line (the scroll bar's unit) that document position `at` is on.
+int MultiLineEdit::LineNumberAt(int at) const {
+  const QTextBlock block = document()->findBlock(at);
+  int line = block.firstLineNumber();
+  const QTextLayout* layout = block.layout();
+  if (layout != nullptr && layout->lineCount() > 0) {
+    line += layout->lineForTextPosition(at - block.position()).lineNumber();
+  }
+  return line;
 }
 
 bool MultiLineEdit::event(QEvent* event) {
@@ -318,7 +368,7 @@ void MultiLineEdit::OnFrame() {
 // date first.
 bool MultiLineEdit::DrawsWaitingText() {
   if (m_pending.isEmpty() && !m_bReplaceAll) return false;
-  if (!m_bFollowing || m_nFrontDrop > 0) return false;
+  if (!m_bFollowing) return false;
   if (lineWrapMode() != WidgetWidth || s_assistiveToolListens()) return false;
   const QTextCursor caret = textCursor();
   if (caret.hasSelection() || !caret.block().layout()->preeditAreaText().isEmpty()) return false;
@@ -370,16 +420,19 @@ std::vector<MultiLineEdit::ShownLine> MultiLineEdit::WaitingTextLines() {
   const GlyphRowPainter::Extent font = m_glyphs.LineExtent({});
   const qreal lowest = std::max<qreal>(1, std::ceil(font.ascent + font.descent));
   const int wanted = static_cast<int>(std::max<qreal>(0, room) / lowest) + 2;
+  m_nTailLines = std::max(kMinTailLines, 2 * wanted);
   const std::vector<qsizetype> starts = m_count.LastLineStarts(std::min(total, wanted));
-  const QStringView counted = QStringView(m_text).mid(m_nTextSkip);
-  qsizetype end = counted.size();
-  for (auto start = starts.rbegin(); start != starts.rend(); ++start) {
-    QStringView text = counted.mid(*start, end - *start);
+  // Positions below are m_text's.
+  qsizetype end = m_text.size();
+  for (auto countedStart = starts.rbegin(); countedStart != starts.rend(); ++countedStart) {
+    const qsizetype start = *countedStart + m_nTextSkip;
+    if (start < 0) break;  // let go before the view grew this tall
+    QStringView text = QStringView(m_text).mid(start, end - start);
     if (text.endsWith(u'\n')) text.chop(1);
     const GlyphRowPainter::Extent extent = m_glyphs.LineExtent(text);
     const qreal height = std::ceil(extent.ascent + extent.descent);
-    lines.push_back({*start, *start + text.size(), extent, height});
-    end = *start;
+    lines.push_back({start, start + text.size(), extent, height});
+    end = start;
     used += height;
     if (used > room && lines.size() > 1) break;
   }
@@ -389,7 +442,12 @@ std::vector<MultiLineEdit::ShownLine> MultiLineEdit::WaitingTextLines() {
   if (used > room && lines.size() > 1) {
     const Line above = lines.back();  // the line that did not fit
     lines.pop_back();
-    const bool insideParagraph = above.end < counted.size() && counted[above.end] != u'\n';
+    bool insideParagraph = above.end < m_text.size();
+    if (insideParagraph && m_text[above.end] == u'\n') {
+      const qint64 after = QStringView(m_text).mid(above.end + 1).count(u'\n');
+      const QChar before = above.end > 0 ? m_text[above.end - 1] : QChar();
+      insideParagraph = !BreaksParagraph(m_nLineFeedsAppended - 1 - after, before);
+    }
     if (insideParagraph) {
       y = above.height - std::floor(above.extent.ascent + above.extent.descent) - above.height;
       lines.push_back(above);
@@ -398,8 +456,8 @@ std::vector<MultiLineEdit::ShownLine> MultiLineEdit::WaitingTextLines() {
   std::vector<ShownLine> shown;
   shown.reserve(lines.size());
   for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
-    shown.push_back({y, counted.mid(line->start, line->end - line->start).toString(),
-                     line->extent.ascent, line->height});
+    shown.push_back(
+        {y, m_text.mid(line->start, line->end - line->start), line->extent.ascent, line->height});
     y += line->height;
   }
   return shown;
@@ -423,8 +481,9 @@ std::vector<MultiLineEdit::ShownLine> MultiLineEdit::DocumentLines() const {
       const QTextLine line = layout->lineAt(i);
       const qreal y = box.top() + line.y();
       if (y + line.height() <= 0 || y >= bottom) continue;
-      lines.push_back(
-          {y, text.mid(line.textStart(), line.textLength()), line.ascent(), line.height()});
+      QString shown = text.mid(line.textStart(), line.textLength());
+      if (shown.endsWith(QChar::LineSeparator)) shown.chop(1);
+      lines.push_back({y, shown, line.ascent(), line.height()});
     }
   }
   return lines;

@@ -81,7 +81,9 @@ class MultiLineEdit : public QPlainTextEdit {
   // frame); AssistiveToolEnabled unless a test says otherwise.
   static bool (*s_assistiveToolListens)();
 
-  static constexpr int kDocumentMs = 250;  // the document's turn while text streams in
+  static constexpr int kDocumentMs = 250;    // the document's turn while text streams in
+  static constexpr int kMinTailLines = 512;  // lines of text kept for drawing, at least
+  static constexpr int kLinesPerBlock = 16;  // document paragraphs while history is kept
 
  protected:
   bool event(QEvent* event) override;
@@ -95,6 +97,10 @@ class MultiLineEdit : public QPlainTextEdit {
  private:
   class FindBoxEdit;
   void TrimHistory();
+  void TrimTextTail();
+  void GroupLines(QString& text);
+  bool BreaksParagraph(qint64 lineFeed, QChar before) const;
+  int LineNumberAt(int at) const;
   void FollowFromScrollBar();
   void FindNext(bool backward);
   void CloseFindBox();
@@ -114,16 +120,23 @@ class MultiLineEdit : public QPlainTextEdit {
   bool m_bReplaceAll = false;    // the document's text goes first
   QTimer m_document;             // the document's next turn
   platform::WrappedLineCount m_count;
-  QString m_text;              // document + pending, what m_count counted, from m_nTextSkip
+  // The end of what m_count counted (document + pending): enough whole
+  // lines for a frame to draw. Counted position p is m_text[p + m_nTextSkip];
+  // m_nTextSkip is negative once older text has been let go.
+  QString m_text;
   bool m_bCountValid = false;  // m_count and m_text match document + pending
   int m_nLinesSinceFrame = 0;  // line breaks appended since the last frame
   platform::GlyphRowPainter m_glyphs;
-  bool m_bOwnChange = false;   // the document changes by our hand
-  int m_nHistoryLines = 0;     // lines kept; 0: all
-  qsizetype m_nTextSkip = 0;   // dropped characters still at the start of m_text
-  qsizetype m_nFrontDrop = 0;  // dropped characters still at the start of the document
-  bool m_bFollowing = true;    // appends scroll to the end
-  bool m_bScrolling = false;   // the view moves by our hand
+  bool m_bOwnChange = false;  // the document changes by our hand
+  int m_nHistoryLines = 0;    // lines kept; 0: all
+  qsizetype m_nTextSkip = 0;
+  int m_nTailLines = kMinTailLines;  // lines m_text keeps at least
+  qint64 m_nLineFeedsAppended = 0;   // since the text was last set
+  qint64 m_nLineFeedsFlushed = 0;    // of those, handed to the document
+  QChar m_lastFlushed;               // the last character handed to it
+  qsizetype m_nFrontDrop = 0;        // dropped characters still at the start of the document
+  bool m_bFollowing = true;          // appends scroll to the end
+  bool m_bScrolling = false;         // the view moves by our hand
   std::function<std::vector<MenuItem>()> m_menuItems;
   FindBoxEdit* m_findBox = nullptr;
 };

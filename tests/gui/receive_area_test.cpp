@@ -225,19 +225,35 @@ void ExpectSameLines(const std::vector<detail::MultiLineEdit::ShownLine>& drawn,
 // While text streams in, frames draw the end of it without the document:
 // the same lines, at the same heights, as the document shows once it has
 // the text, for short texts (unscrolled) and long ones (scrolled to the
-// end), at widths where lines wrap and where they do not.
+// end), at widths where lines wrap and where they do not, with history kept
+// (several lines to a document paragraph) and without. The longest text is
+// more than the edit keeps for its frames.
 TEST(WaitingTextTest, IsDrawnAsTheDocumentDrawsIt) {
   qvtest::App();
   const char* kinds[] = {"hex", "words", "cjk", "controls", "long words"};
   const int widths[] = {157, 311, 640};
   const int lengths[] = {40, 4000};
   QRandomGenerator random(16122026);
+  struct Case {
+    const char* kind;
+    int width;
+    int length;
+  };
+  std::vector<Case> cases;
   for (const char* kind : kinds) {
     for (int width : widths) {
-      for (int length : lengths) {
+      for (int length : lengths) cases.push_back({kind, width, length});
+    }
+  }
+  cases.push_back({"words", 311, 300000});
+  cases.push_back({"hex", 311, 300000});
+  for (const auto& [kind, width, length] : cases) {
+    for (int history : {0, 100000}) {
+      {
         SCOPED_TRACE(std::string(kind) + " at width " + std::to_string(width) + ", " +
-                     std::to_string(length) + " characters");
+                     std::to_string(length) + " characters, history " + std::to_string(history));
         detail::MultiLineEdit edit(nullptr, false);
+        edit.SetHistoryLines(history);
         edit.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         edit.setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         edit.setFocusPolicy(Qt::NoFocus);  // no caret: it blinks
@@ -288,6 +304,36 @@ TEST(WaitingTextTest, IsDrawnAtAnyHeight) {
     edit.FlushPending();
     ExpectSameLines(drawn, edit.ShownLines());
   }
+}
+
+// While history is kept the document holds several lines to a paragraph;
+// the text, a copy of all of it and an assistive tool's read still give a
+// line feed at every line's end, and dropping the oldest lines keeps whole
+// lines.
+TEST(WaitingTextTest, KeptHistoryReadsAsLinesWhateverItsParagraphs) {
+  qvtest::App();
+  detail::MultiLineEdit edit(nullptr, false);
+  edit.resize(300, 200);
+  edit.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+  constexpr int kKept = 100;
+  edit.SetHistoryLines(kKept);
+  QString all;
+  for (int i = 0; i < 250; ++i) {
+    const QString line = u"line %1\n"_qs.arg(i);
+    edit.AppendAtEnd(line);
+    all += line;
+  }
+  // The empty line after the last line feed is one of the kept lines.
+  const QString kept = all.mid(all.indexOf(u"line 151\n"_qs));
+  EXPECT_EQ(edit.Text(), kept);
+  EXPECT_LT(edit.document()->blockCount(), kKept / 4) << "lines share paragraphs";
+  edit.selectAll();
+  edit.copy();
+  EXPECT_EQ(QApplication::clipboard()->text(), kept);
+  QAccessibleInterface* area = QAccessible::queryAccessibleInterface(&edit);
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(area->textInterface()->text(0, static_cast<int>(kept.size())), kept);
 }
 
 // The document takes the waiting text by itself within a few frames, and at

@@ -1,0 +1,15 @@
+#include "platform/heap_policy.h"
+
+#include <malloc.h>
+
+namespace platform {
+
+void ReturnLargeBlocksAtOnce() {
+  constexpr int kOwnPagesFrom = 1024 * 1024;
+  constexpr int kKeptFreeAtTop = 64 * 1024 * 1024;
+  // Setting the bounds also stops the library from moving them.
+  mallopt(M_MMAP_THRESHOLD, kOwnPagesFrom);
+  mallopt(M_TRIM_THRESHOLD, kKeptFreeAtTop);
+}
+
+}  // namespace platform
