@@ -502,7 +502,9 @@ void MultiLineEdit::contextMenuEvent(QContextMenuEvent* event) {
       continue;
     }
     QAction* action = menu->addAction(item.text);
-    action->setCheckable(true);
+    // As a dialog's menu draws its items: a mark where one is checked, no
+    // empty box beside the others.
+    action->setCheckable(item.checked);
     action->setChecked(item.checked);
     connect(action, &QAction::triggered, this, [chosen = item.chosen] { chosen(); });
   }

@@ -152,6 +152,15 @@ TEST_F(ReceiveViewTest, TheMenuOffersTheOptionsAfterTheEditsOwnWithTheFirstBehav
     after = at;
   }
   EXPECT_EQ(Checked(), QStringList({kKeep200, kGbk}));
+  // As a dialog's menu draws them: a mark where an item is checked, and no
+  // empty box beside the others.
+  menu = OpenMenu();
+  ASSERT_NE(menu, nullptr);
+  for (const QString& text : {kKeep10k, kUtf8, kRemoveEscapes, kTimeStamps, kFind}) {
+    EXPECT_FALSE(Item(menu, text)->isCheckable()) << text.toStdString();
+  }
+  EXPECT_TRUE(Item(menu, kKeep200)->isCheckable());
+  menu->close();
 
   // Unchanged, the design's rule and code page hold and the file gets no
   // section of ours.
