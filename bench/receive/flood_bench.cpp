@@ -331,10 +331,18 @@ RunFigures Run(CQuilvaneDlg& dlg, int master, bool hex, size_t bytes, double rat
   f.paints = probe.Paints();
   f.counter = dlg.m_nRxCount;
   int status = 0;
+  // A run that ran out of time leaves the device blocked in a write that
+  // nobody reads any more (the window's loop has stopped): it goes first.
+  if (counter->text() != last) {
+    std::fprintf(stderr, "the run timed out after %.1f s: counter %s of %s\n", f.seconds,
+                 qPrintable(counter->text()), qPrintable(last));
+    kill(device, SIGKILL);
+  }
   waitpid(device, &status, 0);
   std::uint64_t sent = 0;
+  close(sentHash[1]);  // a killed device wrote nothing: the read sees the end
   if (read(sentHash[0], &sent, sizeof sent) != sizeof sent) sent = 0;
-  for (const int fd : {go[0], go[1], sentHash[0], sentHash[1]}) close(fd);
+  for (const int fd : {go[0], go[1], sentHash[0]}) close(fd);
   if (!logPath.empty()) {
     Click(dlg, res::IDC_CHECK_LOG);  // stops logging: the last sync
     const bool same = sent != 0 && FileHash(logPath) == sent;

@@ -13,7 +13,7 @@ class FrameClock {
   // The least time between ticks while a request replaces everything its
   // widget shows: at a stream that fast, a frame more a second shows no
   // line the eye could read, and costs a whole repaint.
-  static constexpr int kWholeViewFrameMs = 30;
+  static constexpr int kWholeViewFrameMs = 40;  // 25 a second
 
   enum class Pace {
     kNext,       // at the next tick: at once after a quiet time, else kFrameMs after the last
