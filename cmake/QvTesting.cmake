@@ -1,11 +1,12 @@
 include(GoogleTest)
 
-# qv_add_test(<name> SOURCES <files...> LIBS <targets...> [GUI])
-# Builds one GoogleTest executable and registers its cases with CTest.
+# qv_add_test(<name> SOURCES <files...> LIBS <targets...> [GUI] [WRAPPER <command...>])
+# Builds one GoogleTest executable and registers its cases with CTest;
+# WRAPPER runs each case (and the discovery) under that command.
 # GUI tests run headless on Qt's offscreen platform and are left out of
 # builds without the GUI.
 function(qv_add_test name)
-  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS;WRAPPER" ${ARGN})
   if(ARG_GUI AND NOT QV_WITH_GUI)
     return()
   endif()
@@ -22,7 +23,7 @@ function(qv_add_test name)
   endif()
   # The variables reach each test through `env` in front of its command: the
   # discovery script would split a list-valued ENVIRONMENT property.
-  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;${env}")
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${ARG_WRAPPER};env;${env}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE POST_BUILD
     PROPERTIES TIMEOUT 300)

@@ -37,6 +37,7 @@ if [ "${1:-}" = "--test" ]; then
     clang-tidy                         # the static analysis (tools/tidy.sh)
     clang-14 libclang-rt-14-dev        # the sanitizer and fuzzing build (libFuzzer)
     ser2net                            # a serial server on 127.0.0.1 for the remote-port tests
+    dbus-daemon                        # dbus-run-session: a session bus for the AT-SPI status test
     "${package_tools[@]}"
   )
 fi
@@ -44,7 +45,7 @@ if [ "${1:-}" = "--package" ]; then
   packages+=("${package_tools[@]}")
 fi
 if [ "${1:-}" = "--virtual-display" ]; then
-  packages+=(xvfb x11-apps netpbm x11-utils dbus-daemon)
+  packages+=(xvfb x11-apps netpbm x11-utils dbus-daemon at-spi2-core)
 fi
 missing=()
 for p in "${packages[@]}"; do

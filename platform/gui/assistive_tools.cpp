@@ -18,7 +18,10 @@ constexpr char kPath[] = "/org/a11y/bus";
 constexpr char kStatus[] = "org.a11y.Status";
 constexpr char kProperties[] = "org.freedesktop.DBus.Properties";
 
-// Keeps the two status properties as the bus last told them.
+// Keeps whether a screen reader runs, as the bus last told it. IsEnabled
+// (a desktop's accessibility switched on, which many leave on for good) does
+// not count: whatever reads the area through its accessible interface finds
+// it up to date, and only a screen reader follows every change as it comes.
 class StatusWatcher : public QObject {
   Q_OBJECT
 
@@ -37,7 +40,7 @@ class StatusWatcher : public QObject {
       w->deleteLater();
     });
   }
-  bool Enabled() const { return m_bScreenReader || m_bToolkit; }
+  bool Enabled() const { return m_bScreenReader; }
 
  private slots:
   void OnPropertiesChanged(const QString& interface, const QVariantMap& changed,
@@ -50,21 +53,22 @@ class StatusWatcher : public QObject {
     if (values.contains("ScreenReaderEnabled")) {
       m_bScreenReader = values.value("ScreenReaderEnabled").toBool();
     }
-    if (values.contains("IsEnabled")) m_bToolkit = values.value("IsEnabled").toBool();
   }
 
   bool m_bScreenReader = false;
-  bool m_bToolkit = false;
 };
 
 }  // namespace
 
+bool ScreenReaderRunning() {
+  static StatusWatcher* watcher = new StatusWatcher;  // lives as long as the bus connection
+  return watcher->Enabled();
+}
+
 bool AssistiveToolEnabled() {
   if (!QAccessible::isActive()) return false;
   static const bool alwaysOn = qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
-  if (alwaysOn) return true;
-  static StatusWatcher* watcher = new StatusWatcher;  // lives as long as the bus connection
-  return watcher->Enabled();
+  return alwaysOn || ScreenReaderRunning();
 }
 
 }  // namespace platform
