@@ -7,9 +7,8 @@
 namespace platform {
 
 // True while Qt's accessibility is active and the AT-SPI status says a
-// screen reader runs, or QT_LINUX_ACCESSIBILITY_ALWAYS_ON is set. The status is watched on the
-// session bus from the first call on; until it has answered, false. Never
-// waits for the bus.
+// screen reader runs (ScreenReaderRunning), or QT_LINUX_ACCESSIBILITY_ALWAYS_ON
+// is set. Never waits for the bus.
 bool AssistiveToolEnabled();
 
 // Whether the AT-SPI status says a screen reader runs (ScreenReaderEnabled),

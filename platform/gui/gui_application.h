@@ -7,8 +7,8 @@ namespace platform {
 
 // Fusion style (drop-down lists open below their control), the application
 // name and icon, large freed blocks returned to the system at once
-// (ReturnLargeBlocksAtOnce), and Qt's zh_CN translations (so Qt's own buttons read
-// "确定"). Returns false when the translations could not be loaded (Qt's
+// (ReturnLargeBlocksAtOnce), and Qt's zh_CN translations (so Qt's own
+// buttons read "确定"). Returns false when the translations could not be loaded (Qt's
 // texts then stay in English).
 bool InitDialogApplication(QApplication& app);
 

@@ -127,12 +127,13 @@ void MultiLineEdit::AppendAtEnd(const QString& text) {
   m_bFedByAppends = true;
   if (text.isEmpty()) return;
   m_pending += text;
-  m_nLineFeedsAppended += text.count(u'\n');
+  const qsizetype lineFeeds = text.count(u'\n');
+  m_nLineFeedsAppended += lineFeeds;
   if (m_bCountValid) {
     m_text += text;
     m_count.Append(text);
   }
-  m_nLinesSinceFrame += static_cast<int>(text.count(u'\n'));
+  m_nLinesSinceFrame += static_cast<int>(lineFeeds);
   if (m_nHistoryLines > 0) TrimHistory();
   if (m_bCountValid) TrimTextTail();
   ScheduleFlush();
