@@ -247,14 +247,27 @@ unsigned CMySerialPort::WriterThreadProc(CMySerialPort* self) {
 }
 
 unsigned CMySerialPort::ReaderThreadProc(CMySerialPort* self) {
+  using Clock = std::chrono::steady_clock;
   platform::LowerCurrentThreadPriority();
   platform::NameCurrentThread("serial reader");
   uint8_t block[kReadBlock];
   bool streaming = false;
+  int held = 0;  // bytes stored that the window has not been told of yet
+  Clock::time_point lastHandOff;
+  // Tells the window of what the ring holds, unless a pause has come.
+  auto handOff = [&] {
+    held = 0;
+    if (!self->WaitWhilePaused()) return false;
+    self->m_sender.Send(self->m_pOwner, WM_COMM_RXDATA, 0, 0);
+    lastHandOff = Clock::now();
+    return true;
+  };
   while (self->WaitWhilePaused()) {
-    switch (self->m_device.WaitForInput(self->m_readWake.Fd())) {
+    // Held bytes go to the window when the stream pauses for a gather.
+    switch (self->m_device.WaitForInput(self->m_readWake.Fd(), held > 0 ? kGatherMs : -1)) {
       case platform::SerialWaitResult::kWoken:
         self->m_readWake.Drain();  // pause or close: look at the flags again
+        if (held > 0 && self->m_bRunning != 0 && !self->m_bPaused && !handOff()) return 0;
         // The writer found the device gone and nothing is left to read.
         if (self->m_device.Gone() && self->m_bRunning != 0 && !self->m_bPaused &&
             self->m_device.QueuedInput() <= 0) {
@@ -262,6 +275,7 @@ unsigned CMySerialPort::ReaderThreadProc(CMySerialPort* self) {
         }
         continue;
       case platform::SerialWaitResult::kHangUp:
+        if (held > 0 && !handOff()) return 0;
         self->ReportHangUp();
         continue;
       case platform::SerialWaitResult::kInput:
@@ -281,17 +295,25 @@ unsigned CMySerialPort::ReaderThreadProc(CMySerialPort* self) {
         self->m_device.Read(block, queued > 0 && queued < kReadBlock ? queued : kReadBlock);
     if (got < 0) {  // the device went away
       streaming = false;
+      if (held > 0 && !handOff()) return 0;
       self->ReportHangUp();
       continue;
     }
     if (got == 0) continue;
-    int batch = self->StoreReceived(block, got);
+    int batch = held + self->StoreReceived(block, got);
     if (streaming || got >= kFloodBytes) batch = self->ReadRestOfBatch(block, batch);
-    streaming = batch >= kFloodBytes;
+    const int cycleBytes = batch - held;
+    streaming = cycleBytes >= kFloodBytes;
+    // A steady stream is handed over every kStreamHandOffMs or so, in two or
+    // three gathers at once; the reads themselves keep their pace.
+    if (cycleBytes >= kStreamBytes && batch + kReadBlock <= kBatchBytes &&
+        Clock::now() - lastHandOff < std::chrono::milliseconds(kStreamHandOffMs)) {
+      held = batch;
+      continue;
+    }
     // A pause that came during the read holds the notification too, so the
     // window shows nothing new once it has paused.
-    if (!self->WaitWhilePaused()) break;
-    self->m_sender.Send(self->m_pOwner, WM_COMM_RXDATA, 0, 0);
+    if (!handOff()) break;
   }
   return 0;
 }

@@ -49,6 +49,14 @@ class CMySerialPort {
   static constexpr int kFloodBytes = kReadBlock * 3 / 4;
   static constexpr int kBatchBytes = 16384;
   static constexpr int kBatchMs = 2;
+  // While every gather brings kStreamBytes or more (about 640 000 baud and
+  // up), the reader goes on reading at its pace but tells the window at most
+  // every kStreamHandOffMs, up to kBatchBytes at once: the window shows such
+  // a stream at its slower whole-view frame rate anyway, and each hand-off
+  // costs both threads a wake-up. Slower streams and single lines keep
+  // kGatherMs.
+  static constexpr int kStreamBytes = 1024;
+  static constexpr int kStreamHandOffMs = 40;
   static_assert(kBatchBytes >= kReadBlock && kBatchBytes <= 65536, "a batch fits the ring");
   static_assert(kReadBlock >= 1 && kReadBlock <= 4096, "the driver queues at most 4096 bytes");
 

@@ -4,10 +4,12 @@
 // drops what still waits in its slave's queue when the master closes, so the
 // bytes read are a prefix of those written.)
 #include <algorithm>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "tests/serial/engine_fixture.h"
+#include "tests/testkit/paced_device.h"
 #include "tests/testkit/vanishing_device.h"
 
 namespace {
@@ -58,6 +60,35 @@ TEST_F(EngineTest, HangUpWhileDataFlowsIsToldOnceAfterEveryByte) {
     EXPECT_EQ(m_window.HangUps(), before + 1);
     EXPECT_EQ(m_window.ReceivedAtLastHangUp(), received.size());
     EXPECT_EQ(m_window.ReceivedCount(), received.size());
+  }
+}
+
+// Bytes the reader holds back in a fast stream go to the window before the
+// hang-up notice: the ring holds nothing when the notice comes. (Whether the
+// device goes while bytes are held depends on timing: a few rounds.)
+TEST_F(EngineTest, HangUpRightAfterAFastStreamLeavesNothingInTheRing) {
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    PtyPair lost;
+    ASSERT_TRUE(lost.Ok());
+    MapComPort(1, lost.SlavePath());
+    m_window.ClearReceived();
+    const int before = m_window.HangUps();
+    ASSERT_TRUE(OpenAndStart());
+    {
+      qvtest::PacedDevice device(lost, qvtest::Pattern(30000, round), 1500, 10);
+    }
+    lost.CloseMaster();
+    ASSERT_TRUE(WaitUntil([&] { return m_window.HangUps() > before; }));
+    int left = -1;
+    OnWindow([&] {
+      std::lock_guard<std::mutex> lock(m_engine.m_rxMutex);
+      left = m_engine.m_rxRing.count;
+    });
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(m_window.ReceivedAtLastHangUp(), m_window.ReceivedCount());
+    EXPECT_GT(m_window.ReceivedCount(), 0u);
+    Close();
   }
 }
 

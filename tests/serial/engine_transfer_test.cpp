@@ -3,7 +3,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
+
 #include "tests/serial/engine_fixture.h"
+#include "tests/testkit/paced_device.h"
 
 namespace {
 
@@ -22,6 +25,26 @@ TEST_F(EngineTest, DeviceBytesArriveInOrderThroughTheNotification) {
   EXPECT_GE(m_window.Notifications(), static_cast<int>(bytes.size() / CMySerialPort::kBatchBytes));
   EXPECT_LE(m_window.LargestBatch(), static_cast<size_t>(CMySerialPort::kBatchBytes));
   EXPECT_EQ(m_window.Thread().OffThreadCalls(), 0);
+}
+
+// A steady stream at about the fastest line rate (150 000 bytes a second)
+// is handed over every kStreamHandOffMs or so rather than at every gather;
+// the bytes of its last gathers reach the window although nothing follows.
+TEST_F(EngineTest, AFastSteadyStreamIsHandedOverLessOftenAndWhole) {
+  ASSERT_TRUE(OpenAndStart());
+  const std::vector<uint8_t> bytes = Pattern(150000, 5);
+  const auto begin = std::chrono::steady_clock::now();
+  {
+    qvtest::PacedDevice device(m_pty, bytes, 1500, 10);
+  }
+  const auto streamMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - begin)
+                            .count();
+  ASSERT_TRUE(m_window.WaitForBytes(bytes.size()));
+  EXPECT_EQ(m_window.Received(), bytes);
+  // One hand-off per gather would make about streamMs / kGatherMs of them.
+  EXPECT_LT(m_window.Notifications(), streamMs * 2 / 3 / CMySerialPort::kGatherMs);
+  EXPECT_LE(m_window.LargestBatch(), static_cast<size_t>(CMySerialPort::kBatchBytes));
 }
 
 TEST_F(EngineTest, QueuedBytesReachTheDeviceInOrder) {
