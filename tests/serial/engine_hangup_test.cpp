@@ -75,9 +75,7 @@ TEST_F(EngineTest, HangUpRightAfterAFastStreamLeavesNothingInTheRing) {
     m_window.ClearReceived();
     const int before = m_window.HangUps();
     ASSERT_TRUE(OpenAndStart());
-    {
-      qvtest::PacedDevice device(lost, qvtest::Pattern(30000, round), 1500, 10);
-    }
+    ASSERT_TRUE(qvtest::WritePaced(lost, qvtest::Pattern(30000, round), 1500, 10));
     lost.CloseMaster();
     ASSERT_TRUE(WaitUntil([&] { return m_window.HangUps() > before; }));
     int left = -1;

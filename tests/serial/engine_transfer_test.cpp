@@ -34,9 +34,7 @@ TEST_F(EngineTest, AFastSteadyStreamIsHandedOverLessOftenAndWhole) {
   ASSERT_TRUE(OpenAndStart());
   const std::vector<uint8_t> bytes = Pattern(150000, 5);
   const auto begin = std::chrono::steady_clock::now();
-  {
-    qvtest::PacedDevice device(m_pty, bytes, 1500, 10);
-  }
+  ASSERT_TRUE(qvtest::WritePaced(m_pty, bytes, 1500, 10));
   const auto streamMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::steady_clock::now() - begin)
                             .count();
