@@ -1,7 +1,7 @@
 #pragma once
 // Time stamps at the start of received lines on screen: "[12:34:56.789] "
 // before the first character of every line, with the time the engine read
-// the batch that brings that character.
+// the gather that brings that character.
 #include <chrono>
 #include <string>
 #include <string_view>

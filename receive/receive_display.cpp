@@ -3,6 +3,7 @@
 #include <chrono>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "app/quilvane_dlg.h"
 #include "receive/line_stamps.h"
@@ -21,11 +22,11 @@ LRESULT CQuilvaneDlg::OnCommRxData(WPARAM, LPARAM) {
   auto* recv = static_cast<CEdit*>(GetDlgItem(IDC_EDIT_RECV));
   // The check box cannot change during the batch: both run on this thread.
   const bool hexDisplay = static_cast<CButton*>(GetDlgItem(IDC_CHECK_HEXDISP))->GetCheck() == 1;
-  std::string received;                          // the batch's bytes
-  std::chrono::system_clock::time_point readAt;  // when its first byte was read
+  std::string received;   // the batch's bytes
+  RxReadTimes readTimes;  // when they were read
   {
     std::lock_guard<std::mutex> lock(m_serial.m_rxMutex);
-    readAt = m_serial.m_rxFirstRead;
+    readTimes = m_serial.m_rxReadTimes;
     const int taken = m_serial.m_rxRing.PopAll(received);
     // Counts every byte taken; wraps at 32 bits as the counter's type does.
     m_nRxCount = static_cast<int>(static_cast<unsigned>(m_nRxCount) + static_cast<unsigned>(taken));
@@ -35,9 +36,16 @@ LRESULT CQuilvaneDlg::OnCommRxData(WPARAM, LPARAM) {
   CString batch;
   const receive::TextOptions options{m_receiveView.codePage, m_receiveView.removeEscapes != 0,
                                      m_receiveView.timeStamps != 0};
-  const CString stamp =
-      options.timeStamps && !hexDisplay && !received.empty() ? receive::LineStamp(readAt) : u"";
-  m_receiveText.Append(received, hexDisplay, options, stamp, batch);
+  if (options.timeStamps && !hexDisplay) {
+    // A line carries the time the reader read the gather that begins it.
+    const std::string_view bytes = received;
+    readTimes.ForEachGather(bytes.size(), [&](size_t from, size_t to, auto readAt) {
+      m_receiveText.Append(bytes.substr(from, to - from), false, options,
+                           receive::LineStamp(readAt), batch);
+    });
+  } else {
+    m_receiveText.Append(received, hexDisplay, options, u"", batch);
+  }
   // The batch's text in one append at the very end of the text, the caret
   // after it and in view. The area shows it at its next frame, however many
   // batches come before then; its text and line count include it at once.

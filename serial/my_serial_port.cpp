@@ -180,14 +180,18 @@ int CMySerialPort::ReadRestOfBatch(uint8_t* block, int batch) {
     }
     const int more = m_device.Read(block, kReadBlock);
     if (more <= 0) break;
-    batch += StoreReceived(block, more);
+    batch += StoreReceived(block, more, false);
   }
   return batch;
 }
 
-int CMySerialPort::StoreReceived(const uint8_t* bytes, int size) {
+int CMySerialPort::StoreReceived(const uint8_t* bytes, int size, bool gatherBegins) {
   std::lock_guard<std::mutex> lock(m_rxMutex);
-  if (m_rxRing.count == 0 && size > 0) m_rxFirstRead = std::chrono::system_clock::now();
+  if (m_rxRing.count == 0 && size > 0) {
+    m_rxReadTimes.Start(std::chrono::system_clock::now());
+  } else if (gatherBegins && size > 0) {
+    m_rxReadTimes.Add(m_rxRing.count, std::chrono::system_clock::now());
+  }
   m_rxRing.PushSome(bytes, size);  // full: the rest is dropped
   return size;
 }
@@ -300,7 +304,7 @@ unsigned CMySerialPort::ReaderThreadProc(CMySerialPort* self) {
       continue;
     }
     if (got == 0) continue;
-    int batch = held + self->StoreReceived(block, got);
+    int batch = held + self->StoreReceived(block, got, true);
     if (streaming || got >= kFloodBytes) batch = self->ReadRestOfBatch(block, batch);
     const int cycleBytes = batch - held;
     streaming = cycleBytes >= kFloodBytes;

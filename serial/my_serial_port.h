@@ -20,6 +20,7 @@
 #include "platform/serial_device.h"
 #include "platform/serial_wake_event.h"
 #include "serial/byte_ring.h"
+#include "serial/rx_read_times.h"
 
 constexpr unsigned WM_COMM_RXDATA = platform::WM_USER + 1;
 // Sent once per opening, synchronously like WM_COMM_RXDATA and after every
@@ -102,10 +103,9 @@ class CMySerialPort {
   // Why the device went away: the failed read or write, or a bare hang-up.
   platform::SystemError HangUpReason() const;
 
-  std::mutex m_rxMutex;  // guards m_rxRing and m_rxFirstRead
-  ByteRing m_rxRing;     // received, not yet displayed
-  // When the reader stored the oldest byte m_rxRing holds.
-  std::chrono::system_clock::time_point m_rxFirstRead;
+  std::mutex m_rxMutex;       // guards m_rxRing and m_rxReadTimes
+  ByteRing m_rxRing;          // received, not yet displayed
+  RxReadTimes m_rxReadTimes;  // when the reader read what m_rxRing holds
 
  private:
   static unsigned WriterThreadProc(CMySerialPort* self);
@@ -113,7 +113,9 @@ class CMySerialPort {
 
   void StopThreads();  // clears the run flag, wakes and joins both threads
   void ResetRings();
-  int StoreReceived(const uint8_t* bytes, int size);  // into m_rxRing; returns size
+  // Into m_rxRing, marking the time when the ring was empty or a gather
+  // begins; returns size.
+  int StoreReceived(const uint8_t* bytes, int size, bool gatherBegins);
   int ReadRestOfBatch(uint8_t* block, int batch);
   bool WaitWhilePaused();  // false when the port is closing
   // The device is gone: tells the owner, then waits for ClosePort.

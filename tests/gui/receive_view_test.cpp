@@ -16,10 +16,14 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/quilvane_dlg.h"
 #include "platform/gui/multi_line_edit.h"
 #include "platform/profile.h"
+#include "receive/line_stamps.h"
 #include "res/resource_ids.h"
 #include "res/resource_ids_pages.h"
 #include "send/ansi_text.h"
@@ -123,9 +127,26 @@ class ReceiveViewTest : public qvtest::MainWindowFixture {
     {
       std::lock_guard<std::mutex> lock(dlg->m_serial.m_rxMutex);
       if (dlg->m_serial.m_rxRing.count == 0) {
-        dlg->m_serial.m_rxFirstRead = std::chrono::system_clock::now();
+        dlg->m_serial.m_rxReadTimes.Start(std::chrono::system_clock::now());
       }
       for (char c : bytes) ASSERT_TRUE(dlg->m_serial.m_rxRing.Push(static_cast<uint8_t>(c)));
+    }
+    dlg->SendMessage(WM_COMM_RXDATA);
+  }
+
+  // One batch of gathers, each read at its own time.
+  void Gathers(
+      const std::vector<std::pair<std::string, std::chrono::system_clock::time_point>>& parts) {
+    {
+      std::lock_guard<std::mutex> lock(dlg->m_serial.m_rxMutex);
+      for (const auto& [bytes, at] : parts) {
+        if (dlg->m_serial.m_rxRing.count == 0) {
+          dlg->m_serial.m_rxReadTimes.Start(at);
+        } else {
+          dlg->m_serial.m_rxReadTimes.Add(dlg->m_serial.m_rxRing.count, at);
+        }
+        for (char c : bytes) ASSERT_TRUE(dlg->m_serial.m_rxRing.Push(static_cast<uint8_t>(c)));
+      }
     }
     dlg->SendMessage(WM_COMM_RXDATA);
   }
@@ -225,6 +246,21 @@ TEST_F(ReceiveViewTest, EachOptionShowsItsEffectAndIsKeptAcrossARestart) {
     EXPECT_NE(Key(c.key), c.value);
     QTest::mouseClick(dlg->GetDlgItem(IDC_BTN_CLEAR)->GetWidget(), Qt::LeftButton);
   }
+}
+
+// A batch of a fast stream brings several gathers: each line is stamped
+// with the time of the gather that brought its first character.
+TEST_F(ReceiveViewTest, TimeStampsFollowTheGathersOfABatch) {
+  Choose(kTimeStamps);
+  const auto t0 = std::chrono::system_clock::now();
+  const auto t1 = t0 + std::chrono::milliseconds(16);
+  const auto t2 = t0 + std::chrono::milliseconds(532);
+  Gathers({{"first\r\nsec", t0}, {"ond\r\nthird\r\n", t1}, {"fourth\r\n", t2}});
+  const std::u16string stamp0 = receive::LineStamp(t0);
+  const std::u16string stamp1 = receive::LineStamp(t1);
+  const std::u16string stamp2 = receive::LineStamp(t2);
+  EXPECT_EQ(Received(), stamp0 + u"first\r\n" + stamp0 + u"second\r\n" + stamp1 + u"third\r\n" +
+                            stamp2 + u"fourth\r\n");
 }
 
 // With lines kept, the oldest whole lines go as new ones come, and the

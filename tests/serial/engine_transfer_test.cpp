@@ -43,6 +43,8 @@ TEST_F(EngineTest, AFastSteadyStreamIsHandedOverLessOftenAndWhole) {
   // One hand-off per gather would make about streamMs / kGatherMs of them.
   EXPECT_LT(m_window.Notifications(), streamMs * 2 / 3 / CMySerialPort::kGatherMs);
   EXPECT_LE(m_window.LargestBatch(), static_cast<size_t>(CMySerialPort::kBatchBytes));
+  // Each gather of a hand-off keeps the time it was read.
+  EXPECT_GE(m_window.MostGathersInABatch(), 2);
 }
 
 TEST_F(EngineTest, QueuedBytesReachTheDeviceInOrder) {

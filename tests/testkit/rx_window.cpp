@@ -1,5 +1,7 @@
 #include "tests/testkit/rx_window.h"
 
+#include <algorithm>
+
 namespace qvtest {
 
 RxWindow::RxWindow(CMySerialPort& engine) : m_engine(engine) {
@@ -19,12 +21,15 @@ platform::LRESULT RxWindow::OnMessage(unsigned msg) {
   }
   if (msg != WM_COMM_RXDATA) return 0;
   std::vector<uint8_t> batch;
+  int gathers = 0;
   {
     std::lock_guard<std::mutex> lock(m_engine.m_rxMutex);
     uint8_t b;
     while (m_engine.m_rxRing.Pop(b)) batch.push_back(b);
+    m_engine.m_rxReadTimes.ForEachGather(batch.size(), [&](size_t, size_t, auto) { ++gathers; });
   }
   std::lock_guard<std::mutex> lock(m_mutex);
+  m_mostGathers = std::max(m_mostGathers, gathers);
   m_received.insert(m_received.end(), batch.begin(), batch.end());
   ++m_notifications;
   if (batch.size() > m_largestBatch) m_largestBatch = batch.size();
@@ -49,6 +54,11 @@ void RxWindow::ClearReceived() {
 int RxWindow::Notifications() {
   std::lock_guard<std::mutex> lock(m_mutex);
   return m_notifications;
+}
+
+int RxWindow::MostGathersInABatch() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_mostGathers;
 }
 
 size_t RxWindow::LargestBatch() {

@@ -29,6 +29,8 @@ class RxWindow {
   int Notifications();
   // The largest number of bytes one notification found in the ring.
   size_t LargestBatch();
+  // The most gathers (parts read at their own time) one notification brought.
+  int MostGathersInABatch();
   bool WaitForBytes(size_t count, std::chrono::milliseconds limit = kHangGuard);
 
   // Set before the port opens: the hang-up handler closes the port.
@@ -45,6 +47,7 @@ class RxWindow {
   std::vector<uint8_t> m_received;
   int m_notifications = 0;
   size_t m_largestBatch = 0;
+  int m_mostGathers = 0;
   int m_hangUps = 0;
   size_t m_receivedAtLastHangUp = 0;
   std::atomic<bool> m_bCloseOnHangUp{false};
