@@ -38,7 +38,7 @@ class RxReadTimes {
       return;
     }
     for (int i = 0; i < m_nMarks; ++i) {
-      const size_t from = i == 0 ? 0 : std::min(static_cast<size_t>(m_marks[i].offset), size);
+      const size_t from = std::min(static_cast<size_t>(m_marks[i].offset), size);
       const size_t to =
           i + 1 < m_nMarks ? std::min(static_cast<size_t>(m_marks[i + 1].offset), size) : size;
       if (from < to) visit(from, to, m_marks[i].at);

@@ -122,17 +122,8 @@ class ReceiveViewTest : public qvtest::MainWindowFixture {
     return checked;
   }
 
-  // One batch as the reader hands it over.
-  void Batch(const std::string& bytes) {
-    {
-      std::lock_guard<std::mutex> lock(dlg->m_serial.m_rxMutex);
-      if (dlg->m_serial.m_rxRing.count == 0) {
-        dlg->m_serial.m_rxReadTimes.Start(std::chrono::system_clock::now());
-      }
-      for (char c : bytes) ASSERT_TRUE(dlg->m_serial.m_rxRing.Push(static_cast<uint8_t>(c)));
-    }
-    dlg->SendMessage(WM_COMM_RXDATA);
-  }
+  // One batch of a single gather, as the reader hands it over.
+  void Batch(const std::string& bytes) { Gathers({{bytes, std::chrono::system_clock::now()}}); }
 
   // One batch of gathers, each read at its own time.
   void Gathers(
