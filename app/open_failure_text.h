@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/device_holders.h"
-#include "platform/serial_device.h"
+#include "platform/serial/ports/device_holders.h"
+#include "platform/serial/serial_device.h"
 
 namespace app {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/com_ports.h"
+#include "platform/serial/ports/com_ports.h"
 
 namespace app {
 

@@ -8,7 +8,7 @@
 
 #include "app/port_list.h"
 #include "app/quilvane_dlg.h"
-#include "platform/remote_port_url.h"
+#include "platform/serial/protocol/remote_port_url.h"
 
 using namespace platform;
 

@@ -7,7 +7,7 @@
 #include "layout/anchor_tables.h"
 #include "layout/dialog_layout.h"
 #include "platform/clock.h"
-#include "platform/com_ports.h"
+#include "platform/serial/ports/com_ports.h"
 #include "platform/profile.h"
 #include "platform/program_path.h"
 #include "res/resource_ids.h"

@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-#include "platform/com_ports.h"
+#include "platform/serial/ports/com_ports.h"
 
 namespace res {
 

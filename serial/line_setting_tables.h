@@ -1,6 +1,6 @@
 #pragma once
 // How the window's parity letter and stop-bits index become line settings.
-#include "platform/serial_device.h"
+#include "platform/serial/serial_device.h"
 
 namespace serial {
 

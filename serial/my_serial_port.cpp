@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "platform/codepage.h"
-#include "platform/serial_thread_priority.h"
+#include "platform/serial/serial_thread_priority.h"
 #include "serial/line_setting_tables.h"
 
 namespace {

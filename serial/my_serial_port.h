@@ -17,8 +17,8 @@
 
 #include "platform/cross_thread_send.h"
 #include "platform/message_target.h"
-#include "platform/serial_device.h"
-#include "platform/serial_wake_event.h"
+#include "platform/serial/serial_device.h"
+#include "platform/serial/serial_wake_event.h"
 #include "serial/byte_ring.h"
 #include "serial/rx_read_times.h"
 

@@ -1,7 +1,7 @@
 #include "settings/port_map_section.h"
 
 #include "platform/codepage.h"
-#include "platform/com_ports.h"
+#include "platform/serial/ports/com_ports.h"
 #include "platform/profile.h"
 
 namespace settings {

@@ -43,7 +43,7 @@
 
 #include "app/quilvane_dlg.h"
 #include "bench/process_figures.h"
-#include "platform/com_ports.h"
+#include "platform/serial/ports/com_ports.h"
 #include "platform/gui/multi_line_edit.h"
 #include "res/resource_ids.h"
 #include "tests/gui/gui_test_support.h"

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "app/quilvane_dlg.h"
-#include "platform/com_ports.h"
+#include "platform/serial/ports/com_ports.h"
 #include "res/resource_ids.h"
 #include "res/resource_ids_pages.h"
 #include "tests/gui/gui_test_support.h"

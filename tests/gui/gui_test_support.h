@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/com_ports.h"
+#include "platform/serial/ports/com_ports.h"
 #include "platform/gui/win_types.h"
 
 class QApplication;

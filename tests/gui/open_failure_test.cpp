@@ -14,7 +14,7 @@
 #include <string>
 
 #include "app/open_failure_text.h"
-#include "platform/serial_device.h"
+#include "platform/serial/serial_device.h"
 #include "tests/gui/gui_test_support.h"
 #include "tests/testkit/pty_pair.h"
 

@@ -1,5 +1,5 @@
 // COM-port naming against fake sysfs tty folders built in a temporary folder.
-#include "platform/com_ports.h"
+#include "platform/serial/ports/com_ports.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

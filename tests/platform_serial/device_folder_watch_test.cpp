@@ -2,7 +2,7 @@
 // and links made, removed, renamed into place or handed to another mode
 // each bring a notice to the window thread; a burst brings one; nothing is
 // posted again before the window acknowledges, and nothing when all is still.
-#include "platform/device_folder_watch.h"
+#include "platform/serial/ports/device_folder_watch.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -10,7 +10,7 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "platform/serial_device.h"
+#include "platform/serial/serial_device.h"
 #include "tests/testkit/pty_pair.h"
 
 namespace {

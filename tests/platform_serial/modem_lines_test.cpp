@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
 
-#include "platform/serial_device.h"
+#include "platform/serial/serial_device.h"
 #include "tests/testkit/ioctl_recorder.h"
 #include "tests/testkit/pty_pair.h"
 

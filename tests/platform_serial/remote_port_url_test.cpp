@@ -1,6 +1,6 @@
 // Addresses of remote ports where a device path stands: which are taken,
 // their parts, and which are refused.
-#include "platform/remote_port_url.h"
+#include "platform/serial/protocol/remote_port_url.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // nothing listens, tells its window once a connection is made, hands that
 // very connection to the next opening of the address (the server sees one
 // client, not a probe and then another), and closes it when stopped unused.
-#include "platform/remote_port_watch.h"
+#include "platform/serial/remote/remote_port_watch.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/serial_device.h"
+#include "platform/serial/serial_device.h"
 #include "tests/testkit/fake_rfc2217_server.h"
 #include "tests/testkit/ser2net_server.h"
 #include "tests/testkit/wait_until.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/serial_device.h"
+#include "platform/serial/serial_device.h"
 #include "tests/testkit/fake_rfc2217_server.h"
 #include "tests/testkit/ser2net_server.h"
 #include "tests/testkit/wait_until.h"

@@ -1,6 +1,6 @@
 // The COM-PORT-OPTION rules: the requests a line gives, their bytes, the
 // server's answers read back, and which answer refuses a request.
-#include "platform/rfc2217.h"
+#include "platform/serial/protocol/rfc2217.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The serial device layer against real pseudo-terminals: the test holds the
 // master side as "the device", the layer opens the slave side.
-#include "platform/serial_device.h"
+#include "platform/serial/serial_device.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/serial_wake_event.h"
+#include "platform/serial/serial_wake_event.h"
 #include "tests/testkit/pty_pair.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/serial_device.h"
+#include "platform/serial/serial_device.h"
 #include "tests/testkit/pty_pair.h"
 
 namespace {

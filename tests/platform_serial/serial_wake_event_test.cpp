@@ -1,5 +1,5 @@
 // The eventfd wake-up: level-triggered until drained, never blocking.
-#include "platform/serial_wake_event.h"
+#include "platform/serial/serial_wake_event.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>

@@ -1,7 +1,7 @@
 // The Telnet byte rules: a received stream taken apart into data, option
 // commands and subnegotiations, whatever the pieces it arrives in; data and
 // commands built for sending; and the answers to the peer's option requests.
-#include "platform/telnet_codec.h"
+#include "platform/serial/protocol/telnet_codec.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/com_ports.h"
+#include "platform/serial/ports/com_ports.h"
 
 namespace {
 

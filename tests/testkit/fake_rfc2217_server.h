@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/serial_wake_event.h"
+#include "platform/serial/serial_wake_event.h"
 
 namespace qvtest {
 

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "platform/message_target.h"
-#include "platform/serial_wake_event.h"
+#include "platform/serial/serial_wake_event.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/device_holders.h"
+#include "platform/serial/ports/device_holders.h"
 
 #include <grp.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "platform/serial_wake_event.h"
+#include "platform/serial/serial_wake_event.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>

@@ -1,4 +1,4 @@
-#include "platform/remote_port_url.h"
+#include "platform/serial/protocol/remote_port_url.h"
 
 namespace platform {
 

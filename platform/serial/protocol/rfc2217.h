@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/serial_device.h"
+#include "platform/serial/line_settings.h"
 
 namespace platform::rfc2217 {
 

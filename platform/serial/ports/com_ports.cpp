@@ -1,4 +1,4 @@
-#include "platform/com_ports.h"
+#include "platform/serial/ports/com_ports.h"
 
 #include <algorithm>
 #include <cstdlib>

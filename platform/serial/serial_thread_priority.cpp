@@ -1,4 +1,4 @@
-#include "platform/serial_thread_priority.h"
+#include "platform/serial/serial_thread_priority.h"
 
 #include <pthread.h>
 #include <sys/resource.h>

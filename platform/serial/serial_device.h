@@ -10,73 +10,11 @@
 #include <string>
 #include <utility>
 
+#include "platform/serial/line_settings.h"
+#include "platform/serial/open_error.h"
 #include "platform/system_error.h"
 
 namespace platform {
-
-enum class SerialParity { kNone, kOdd, kEven, kMark, kSpace };
-
-struct SerialLineSettings {
-  int baudRate = 9600;  // any positive rate; rates without a classic constant use BOTHER
-  int dataBits = 8;     // 5 … 8
-  SerialParity parity = SerialParity::kNone;
-  int stopBits = 1;  // 1 or 2
-};
-
-// The step of opening a device that failed.
-enum class SerialOpenStep {
-  kNone,           // nothing failed
-  kLookup,         // the COM name maps to no device
-  kOpen,           // open(): missing, no permission, a directory, or busy (another TIOCEXCL)
-  kTerminalCheck,  // the path is not a terminal
-  kLock,           // flock: another opening holds the advisory lock
-  kExclusive,      // TIOCEXCL failed for another reason than not being supported
-  // A port on another machine (see remote_port_url.h):
-  kResolve,       // the host name cannot be looked up
-  kConnect,       // the server cannot be reached, refuses, or does not answer in time
-  kNegotiate,     // the server does not agree to COM-PORT-OPTION (RFC 2217)
-  kLineSettings,  // the server does not take the line settings asked for
-};
-
-// One of the four line settings.
-enum class SerialSetting { kNone, kBaudRate, kDataBits, kParity, kStopBits };
-
-// A line setting a serial server did not take: what was asked and what it
-// answered, as RFC 2217 codes them (the baud rate and data bits as numbers;
-// parity 1 none, 2 odd, 3 even, 4 mark, 5 space; stop bits 1, 2, or 3 for 1.5).
-struct SerialSettingRefusal {
-  SerialSetting setting = SerialSetting::kNone;
-  std::uint32_t asked = 0;
-  std::uint32_t answered = 0;
-};
-
-struct SerialOpenError {
-  SerialOpenError() = default;
-  SerialOpenError(SerialOpenStep failedStep, int errorNumber, std::string reason = {},
-                  SerialSettingRefusal refused = {})
-      : step(failedStep), err(errorNumber), detail(std::move(reason)), refusal(refused) {}
-
-  SerialOpenStep step = SerialOpenStep::kNone;
-  int err = 0;  // errno of the failing step; 0 for kNone and kLookup
-  // The reason where no errno says it (a name lookup's or a server's); when
-  // set it stands in place of strerror(err).
-  std::string detail;
-  SerialSettingRefusal refusal;  // kLineSettings
-
-  bool Failed() const { return step != SerialOpenStep::kNone; }
-};
-
-// A short name of the step, e.g. "open" or "lock (flock)".
-const char* SerialOpenStepName(SerialOpenStep step);
-// One line without a newline, "<device>: <step>: <reason>", e.g.
-// "/dev/ttyUSB0: open: Permission denied"; the reason is strerror(err), the
-// error's detail, or for a refused setting what was asked and answered.
-std::string DescribeSerialOpenError(const std::string& device, const SerialOpenError& error);
-// The name of a setting ("baud rate") and one of its values as the window's
-// combos show it ("115200", "8", "EVEN", "1.5"; parity and stop bits coded as
-// in SerialSettingRefusal).
-const char* SerialSettingName(SerialSetting setting);
-std::string SerialSettingValueText(SerialSetting setting, std::uint32_t value);
 
 enum class SerialWaitResult {
   kInput,   // bytes can be read (possibly together with a hang-up: read them first)

@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "platform/remote_serial_line.h"
-#include "platform/serial_device.h"
+#include "platform/serial/remote/remote_serial_line.h"
+#include "platform/serial/serial_device.h"
 
 namespace platform {
 
@@ -58,25 +58,18 @@ unsigned ParityFlags(SerialParity parity) {
 
 bool SerialDevice::ApplyLineSettings(const SerialLineSettings& settings) {
   if (!m_remote) return ApplyTtyLineSettings(settings);
-  if (settings.baudRate <= 0 || settings.dataBits < 5 || settings.dataBits > 8 ||
-      (settings.stopBits != 1 && settings.stopBits != 2)) {
-    return false;
-  }
+  if (!ValidLineSettings(settings)) return false;
   const SerialOpenError error = m_remote->ApplyLineSettings(settings);
   if (!error.Failed()) return true;
   // The port is no use with a line other than the one asked for.
   m_lastOpenError = error;
-  std::fprintf(stderr, "cannot open serial device %s\n",
-               DescribeSerialOpenError(m_lastOpenPath, error).c_str());
+  ReportSerialOpenFailure(m_lastOpenPath, error);
   Close();
   return false;
 }
 
 bool SerialDevice::ApplyTtyLineSettings(const SerialLineSettings& settings) {
-  if (m_fd < 0 || settings.baudRate <= 0 || settings.dataBits < 5 || settings.dataBits > 8 ||
-      (settings.stopBits != 1 && settings.stopBits != 2)) {
-    return false;
-  }
+  if (m_fd < 0 || !ValidLineSettings(settings)) return false;
   termios2 current{};
   if (ioctl(m_fd, TCGETS2, &current) != 0) return false;
 

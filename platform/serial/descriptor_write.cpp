@@ -1,4 +1,4 @@
-#include "platform/descriptor_write.h"
+#include "platform/serial/descriptor_write.h"
 
 #include <poll.h>
 #include <sys/socket.h>

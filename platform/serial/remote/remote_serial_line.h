@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/remote_port_url.h"
-#include "platform/rfc2217.h"
-#include "platform/serial_device.h"
-#include "platform/telnet_codec.h"
+#include "platform/serial/protocol/remote_port_url.h"
+#include "platform/serial/protocol/rfc2217.h"
+#include "platform/serial/protocol/telnet_codec.h"
+#include "platform/serial/serial_device.h"
 
 namespace platform {
 

@@ -1,9 +1,9 @@
-#include "platform/remote_port_watch.h"
+#include "platform/serial/remote/remote_port_watch.h"
 
 #include <system_error>
 
-#include "platform/remote_connect.h"
-#include "platform/remote_port_url.h"
+#include "platform/serial/protocol/remote_port_url.h"
+#include "platform/serial/remote/remote_connect.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/remote_connect.h"
+#include "platform/serial/remote/remote_connect.h"
 
 #include <fcntl.h>
 #include <netdb.h>

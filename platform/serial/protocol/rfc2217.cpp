@@ -1,4 +1,4 @@
-#include "platform/rfc2217.h"
+#include "platform/serial/protocol/rfc2217.h"
 
 #include <algorithm>
 

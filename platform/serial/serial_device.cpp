@@ -1,4 +1,4 @@
-#include "platform/serial_device.h"
+#include "platform/serial/serial_device.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,10 +14,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/com_ports.h"
-#include "platform/descriptor_write.h"
-#include "platform/remote_port_url.h"
-#include "platform/remote_serial_line.h"
+#include "platform/serial/descriptor_write.h"
+#include "platform/serial/ports/com_ports.h"
+#include "platform/serial/protocol/remote_port_url.h"
+#include "platform/serial/remote/remote_serial_line.h"
 
 namespace platform {
 
@@ -39,78 +39,7 @@ bool ExclusiveModeUnsupported(int err) {
   return err == ENOTTY || err == EINVAL;
 }
 
-void ReportOpenFailure(const std::string& device, const SerialOpenError& error) {
-  std::fprintf(stderr, "cannot open serial device %s\n",
-               DescribeSerialOpenError(device, error).c_str());
-}
-
 }  // namespace
-
-const char* SerialOpenStepName(SerialOpenStep step) {
-  switch (step) {
-    case SerialOpenStep::kNone:
-      return "none";
-    case SerialOpenStep::kLookup:
-      return "COM name lookup";
-    case SerialOpenStep::kOpen:
-      return "open";
-    case SerialOpenStep::kTerminalCheck:
-      return "terminal check";
-    case SerialOpenStep::kLock:
-      return "lock (flock)";
-    case SerialOpenStep::kExclusive:
-      return "exclusive mode (TIOCEXCL)";
-    case SerialOpenStep::kResolve:
-      return "name lookup";
-    case SerialOpenStep::kConnect:
-      return "connect";
-    case SerialOpenStep::kNegotiate:
-      return "RFC 2217 negotiation";
-    case SerialOpenStep::kLineSettings:
-      return "line settings (RFC 2217)";
-  }
-  return "unknown step";
-}
-
-const char* SerialSettingName(SerialSetting setting) {
-  switch (setting) {
-    case SerialSetting::kBaudRate:
-      return "baud rate";
-    case SerialSetting::kDataBits:
-      return "data bits";
-    case SerialSetting::kParity:
-      return "parity";
-    case SerialSetting::kStopBits:
-      return "stop bits";
-    case SerialSetting::kNone:
-      break;
-  }
-  return "setting";
-}
-
-std::string SerialSettingValueText(SerialSetting setting, std::uint32_t value) {
-  static constexpr const char* kParityNames[] = {"NO", "ODD", "EVEN", "MARK", "SPACE"};
-  if (setting == SerialSetting::kParity && value >= 1 && value <= 5) return kParityNames[value - 1];
-  if (setting == SerialSetting::kStopBits && value == 3) return "1.5";
-  return std::to_string(value);
-}
-
-std::string DescribeSerialOpenError(const std::string& device, const SerialOpenError& error) {
-  std::string reason;
-  if (error.step == SerialOpenStep::kLookup) {
-    reason = "not mapped to a device";
-  } else if (error.refusal.setting != SerialSetting::kNone) {
-    const SerialSettingRefusal& r = error.refusal;
-    reason = std::string("the server answered ") + SerialSettingValueText(r.setting, r.answered) +
-             " to " + SerialSettingName(r.setting) + " " +
-             SerialSettingValueText(r.setting, r.asked);
-  } else if (!error.detail.empty()) {
-    reason = error.detail;
-  } else {
-    reason = std::strerror(error.err);
-  }
-  return device + ": " + SerialOpenStepName(error.step) + ": " + reason;
-}
 
 SerialDevice::SerialDevice() = default;
 
@@ -163,7 +92,7 @@ bool SerialDevice::Open(const std::string& devicePath) {
   Close();
   m_lastOpenPath = devicePath;
   m_lastOpenError = OpenPath(devicePath);
-  if (m_lastOpenError.Failed()) ReportOpenFailure(devicePath, m_lastOpenError);
+  if (m_lastOpenError.Failed()) ReportSerialOpenFailure(devicePath, m_lastOpenError);
   return IsOpen();
 }
 
@@ -173,12 +102,13 @@ bool SerialDevice::OpenComPort(int portNumber) {
   m_lastOpenPath = path;
   if (path.empty()) {
     m_lastOpenError = {SerialOpenStep::kLookup, 0};
-    ReportOpenFailure(comName, m_lastOpenError);
+    ReportSerialOpenFailure(comName, m_lastOpenError);
     return false;
   }
   Close();
   m_lastOpenError = OpenPath(path);
-  if (m_lastOpenError.Failed()) ReportOpenFailure(path + " (" + comName + ")", m_lastOpenError);
+  if (m_lastOpenError.Failed())
+    ReportSerialOpenFailure(path + " (" + comName + ")", m_lastOpenError);
   return IsOpen();
 }
 

@@ -1,4 +1,4 @@
-#include "platform/telnet_codec.h"
+#include "platform/serial/protocol/telnet_codec.h"
 
 #include <utility>
 

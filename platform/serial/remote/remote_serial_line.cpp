@@ -1,4 +1,4 @@
-#include "platform/remote_serial_line.h"
+#include "platform/serial/remote/remote_serial_line.h"
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -8,8 +8,8 @@
 
 #include <cerrno>
 
-#include "platform/descriptor_write.h"
-#include "platform/remote_connect.h"
+#include "platform/serial/descriptor_write.h"
+#include "platform/serial/remote/remote_connect.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/device_folder_watch.h"
+#include "platform/serial/ports/device_folder_watch.h"
 
 #include <poll.h>
 #include <sys/inotify.h>

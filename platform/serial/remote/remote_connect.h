@@ -4,8 +4,8 @@
 // returning server keeps for the next opening of the same address.
 #include <string>
 
-#include "platform/remote_port_url.h"
-#include "platform/serial_device.h"
+#include "platform/serial/protocol/remote_port_url.h"
+#include "platform/serial/serial_device.h"
 
 namespace platform {
 

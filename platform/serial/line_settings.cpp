@@ -1,0 +1,33 @@
+#include "platform/serial/line_settings.h"
+
+namespace platform {
+
+bool ValidLineSettings(const SerialLineSettings& settings) {
+  return settings.baudRate > 0 && settings.dataBits >= 5 && settings.dataBits <= 8 &&
+         (settings.stopBits == 1 || settings.stopBits == 2);
+}
+
+const char* SerialSettingName(SerialSetting setting) {
+  switch (setting) {
+    case SerialSetting::kBaudRate:
+      return "baud rate";
+    case SerialSetting::kDataBits:
+      return "data bits";
+    case SerialSetting::kParity:
+      return "parity";
+    case SerialSetting::kStopBits:
+      return "stop bits";
+    case SerialSetting::kNone:
+      break;
+  }
+  return "setting";
+}
+
+std::string SerialSettingValueText(SerialSetting setting, std::uint32_t value) {
+  static constexpr const char* kParityNames[] = {"NO", "ODD", "EVEN", "MARK", "SPACE"};
+  if (setting == SerialSetting::kParity && value >= 1 && value <= 5) return kParityNames[value - 1];
+  if (setting == SerialSetting::kStopBits && value == 3) return "1.5";
+  return std::to_string(value);
+}
+
+}  // namespace platform
