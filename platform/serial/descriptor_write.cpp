@@ -1,7 +1,5 @@
 #include "platform/serial/descriptor_write.h"
 
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,20 +8,61 @@
 namespace platform {
 
 bool DeviceGoneError(int err) {
-  return err == EIO || err == ENXIO || err == ENODEV || err == EPIPE || err == ECONNRESET ||
-         err == ETIMEDOUT || err == EHOSTUNREACH;
+  switch (err) {
+    case EIO:
+    case ENXIO:
+    case ENODEV:
+    case EPIPE:
+    case ECONNRESET:
+    case ECONNABORTED:
+    case ETIMEDOUT:
+    case EHOSTUNREACH:
+    case EHOSTDOWN:
+    case ENETUNREACH:
+    case ENETDOWN:
+    case ENETRESET:
+      return true;
+    default:
+      return false;
+  }
 }
 
-DescriptorWrite WriteBefore(int fd, bool socket, const std::uint8_t* data, int length,
-                            std::chrono::steady_clock::time_point deadline, int wakeFd,
-                            const std::atomic<int>* runFlag, int sliceMs) {
+int PollRetrying(pollfd* fds, nfds_t count, int timeoutMs) {
+  int ready;
+  do {
+    ready = poll(fds, count, timeoutMs);
+  } while (ready < 0 && errno == EINTR);
+  return ready;
+}
+
+WritableWait WaitWritable(int fd, std::chrono::steady_clock::time_point deadline, int wakeFd,
+                          const std::atomic<int>* runFlag) {
   using Clock = std::chrono::steady_clock;
-  constexpr short kGone = POLLHUP | POLLERR | POLLNVAL;
+  for (;;) {
+    const auto leftMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (leftMs <= 0) return WritableWait::kStopped;
+    if (runFlag != nullptr && runFlag->load() == 0) return WritableWait::kStopped;
+    int timeoutMs = leftMs > INT_MAX ? INT_MAX : static_cast<int>(leftMs);
+    if (wakeFd < 0 && timeoutMs > kWaitSliceMs) timeoutMs = kWaitSliceMs;
+    pollfd fds[2] = {{fd, POLLOUT, 0}, {wakeFd, POLLIN, 0}};
+    const nfds_t count = wakeFd >= 0 ? 2 : 1;
+    const int ready = PollRetrying(fds, count, timeoutMs);
+    if (ready < 0) return WritableWait::kStopped;
+    if (ready == 0) continue;
+    if (count == 2 && (fds[1].revents & POLLIN)) return WritableWait::kStopped;
+    if (fds[0].revents & POLLOUT) return WritableWait::kWritable;
+    if (fds[0].revents & kHangUpEvents) return WritableWait::kGone;
+  }
+}
+
+DescriptorWrite WriteBefore(int fd, const std::uint8_t* data, int length,
+                            std::chrono::steady_clock::time_point deadline, int wakeFd,
+                            const std::atomic<int>* runFlag) {
   DescriptorWrite result;
   while (result.written < length) {
-    const size_t left = static_cast<size_t>(length - result.written);
-    const ssize_t n = socket ? send(fd, data + result.written, left, MSG_NOSIGNAL)
-                             : write(fd, data + result.written, left);
+    const ssize_t n =
+        write(fd, data + result.written, static_cast<size_t>(length - result.written));
     if (n > 0) {
       result.written += static_cast<int>(n);
       continue;
@@ -31,30 +70,16 @@ DescriptorWrite WriteBefore(int fd, bool socket, const std::uint8_t* data, int l
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN) {
       result.gone = DeviceGoneError(errno);
-      result.failure = ErrorFromErrno(socket ? "send" : "write");
+      result.failure = ErrorFromErrno("write");
       break;
     }
-
     // The output queue is full: wait until it drains.
-    const auto leftMs =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (leftMs <= 0) break;
-    if (runFlag != nullptr && runFlag->load() == 0) break;
-    int timeoutMs = leftMs > INT_MAX ? INT_MAX : static_cast<int>(leftMs);
-    if (wakeFd < 0 && timeoutMs > sliceMs) timeoutMs = sliceMs;
-    pollfd fds[2] = {{fd, POLLOUT, 0}, {wakeFd, POLLIN, 0}};
-    const nfds_t count = wakeFd >= 0 ? 2 : 1;
-    int ready;
-    do {
-      ready = poll(fds, count, timeoutMs);
-    } while (ready < 0 && errno == EINTR);
-    if (ready < 0) break;
-    if (count == 2 && (fds[1].revents & POLLIN)) break;
-    if ((fds[0].revents & kGone) && !(fds[0].revents & POLLOUT)) {
+    const WritableWait wait = WaitWritable(fd, deadline, wakeFd, runFlag);
+    if (wait == WritableWait::kGone) {
       result.gone = true;
-      result.failure = {socket ? "send (hang-up)" : "write (hang-up)", 0};
-      break;
+      result.failure = {"write (hang-up)", 0};
     }
+    if (wait != WritableWait::kWritable) break;
   }
   return result;
 }

@@ -1,8 +1,11 @@
 #pragma once
-// One serial device (a tty) opened for the serial engine: exclusive opening,
-// line settings, modem lines, purging, waiting for input, reading, and writing
-// with a deadline. Every call is made by one thread at a time, except that the
-// waits can be ended from another thread through a wake-up descriptor.
+// One serial port opened for the serial engine, whatever is behind it: a
+// local tty or a port on a serial server (the backends, see serial_line.h).
+// Opening, line settings, modem lines, purging, waiting for input, reading,
+// and writing with a deadline. Every call is made by one thread at a time,
+// except that the reader's (WaitForInput, QueuedInput, Read) and the
+// writer's (Write) may overlap, and the waits can be ended from another
+// thread through a wake-up descriptor.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -10,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/serial/descriptor_write.h"
 #include "platform/serial/line_settings.h"
 #include "platform/serial/open_error.h"
 #include "platform/system_error.h"
@@ -22,7 +26,7 @@ enum class SerialWaitResult {
   kHangUp,  // the device is gone (hang-up or error) and nothing is left to read
 };
 
-class RemoteSerialLine;
+class SerialLine;
 
 class SerialDevice {
  public:
@@ -32,23 +36,18 @@ class SerialDevice {
   static constexpr int kWriteTimeoutConstantMs = 1000;
   // Without a wake-up descriptor, waits poll in slices of this length so that
   // their caller can look at its flags.
-  static constexpr int kPollSliceMs = 50;
+  static constexpr int kPollSliceMs = kWaitSliceMs;
 
   SerialDevice();
   ~SerialDevice();
   SerialDevice(const SerialDevice&) = delete;
   SerialDevice& operator=(const SerialDevice&) = delete;
 
-  // Opens the tty at `devicePath` for reading and writing, non-blocking,
-  // without making it the controlling terminal, and exclusively: an advisory
-  // flock plus TIOCEXCL. Fails when the path is missing, is not a terminal,
-  // or is held by another opening that took either lock. A driver without
-  // TIOCEXCL (ENOTTY, EINVAL) is opened with the flock alone.
-  // On failure LastOpenError() says why, and one line saying so (see
-  // DescribeSerialOpenError) goes to standard error.
-  // A path that is a remote port's address (remote_port_url.h) connects to
-  // the server instead, within RemoteSerialLine's time limit; the device's
-  // other calls then work on that connection.
+  // Opens `devicePath`: a remote port's address (protocol/remote_port_url.h)
+  // connects to its server (remote/remote_serial_line.h), any other path is
+  // a tty opened exclusively (tty/tty_line.h). On failure LastOpenError()
+  // says why, and one line saying so (see DescribeSerialOpenError) goes to
+  // standard error. Each opening starts with no failure and not gone.
   bool Open(const std::string& devicePath);
   // Opens the device that "COMn" names (see com_ports.h); false when the
   // number maps to nothing or the device cannot be opened. The line on
@@ -60,8 +59,8 @@ class SerialDevice {
   // to nothing).
   const std::string& LastOpenPath() const { return m_lastOpenPath; }
   void Close();
-  bool IsOpen() const { return m_fd >= 0; }
-  int Fd() const { return m_fd; }
+  bool IsOpen() const { return m_line != nullptr; }
+  int Fd() const;
 
   // Raw 8-bit line without input parity checking or flow control, built from
   // zero. False when a value is out of range (nothing is applied then) or the
@@ -80,7 +79,9 @@ class SerialDevice {
   // Blocks until input, a hang-up, or `wakeFd` (when >= 0) becomes readable,
   // or for `timeoutMs` at most when that is >= 0 (then kWoken). Without a
   // wake-up descriptor it returns kWoken after kPollSliceMs at the latest.
-  SerialWaitResult WaitForInput(int wakeFd, int timeoutMs = -1) const;
+  // Bytes a remote port owes its server are sent meanwhile, when it can take
+  // them.
+  SerialWaitResult WaitForInput(int wakeFd, int timeoutMs = -1);
   // Bytes waiting in the driver's input queue; -1 when the driver cannot say.
   int QueuedInput() const;
   // Reads at most `maxBytes` without blocking. Returns the count read (0 when
@@ -91,8 +92,8 @@ class SerialDevice {
   // between slices if given) turns 0. Returns the count written.
   int Write(const std::uint8_t* data, int length, int wakeFd,
             const std::atomic<int>* runFlag = nullptr);
-  // True once a Read or Write of this opening found the device gone (a
-  // hang-up, EIO, ENXIO or ENODEV). Any thread may ask.
+  // True once a Read or Write of this opening found the device gone (see
+  // DeviceGoneError). Any thread may ask.
   bool Gone() const { return m_gone.load(); }
   // The first failed read (or hang-up seen by a read) and the first failed
   // write of this opening; a hang-up has no errno. Any thread may ask.
@@ -103,14 +104,9 @@ class SerialDevice {
   // Keeps `failure` in `slot` unless it already holds one.
   void NoteFailure(SystemError SerialDevice::*slot, const SystemError& failure);
 
-  // Sets m_fd on success and returns why it failed otherwise.
-  SerialOpenError OpenExclusive(const std::string& devicePath);
-  SerialOpenError OpenRemote(const std::string& url);
-  SerialOpenError OpenPath(const std::string& path);
-  bool ApplyTtyLineSettings(const SerialLineSettings& settings);
+  bool OpenPath(const std::string& path, const std::string& subject);
 
-  int m_fd = -1;
-  std::unique_ptr<RemoteSerialLine> m_remote;  // set while a remote port is open
+  std::unique_ptr<SerialLine> m_line;  // the backend, while a port is open
   SerialOpenError m_lastOpenError;
   std::string m_lastOpenPath;
   std::atomic<bool> m_gone{false};

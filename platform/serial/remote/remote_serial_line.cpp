@@ -2,10 +2,11 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/serial/descriptor_write.h"
@@ -17,14 +18,86 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kControlTimeoutMs = 1000;
-constexpr int kSliceMs = 50;
-
 Clock::time_point After(int ms) {
   return Clock::now() + std::chrono::milliseconds(ms);
 }
 
+// A non-blocking send(): what it took, 0 when the socket is full, -1 with
+// `*err` set on a failure.
+telnet::Outbox::Sink SocketSink(int fd, int* err) {
+  return [fd, err](const std::uint8_t* bytes, std::size_t size) -> long {
+    ssize_t n;
+    do {
+      n = send(fd, bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    if (n >= 0) return static_cast<long>(n);
+    if (errno == EAGAIN) return 0;
+    *err = errno;
+    return -1;
+  };
+}
+
+// A connection that failed cannot be used again whatever the errno.
+LineIo SocketFailure(const char* step, int err) {
+  return {-1, true, {step, err}};
+}
+
 }  // namespace
+
+RemoteSerialLine::RemoteSerialLine(int fd, RemotePortUrl::Kind kind)
+    : m_fd(fd),
+      m_kind(kind),
+      m_outbox(kind == RemotePortUrl::Kind::kRfc2217),
+      m_options({telnet::kOptionBinary, telnet::kOptionSuppressGoAhead, rfc2217::kOption},
+                {telnet::kOptionBinary, telnet::kOptionSuppressGoAhead}) {}
+
+RemoteSerialLine::~RemoteSerialLine() {
+  close(m_fd);
+}
+
+std::unique_ptr<SerialLine> RemoteSerialLine::Open(const std::string& url, SerialOpenError* error) {
+  const std::optional<RemotePortUrl> parsed = ParseRemotePortUrl(url);
+  if (!parsed) {
+    *error = {SerialOpenStep::kResolve, 0, "not a valid address", {}};
+    return nullptr;
+  }
+  const Clock::time_point deadline = After(kOpenTimeoutMs);
+  int fd = TakeParkedRemoteConnection(url);
+  if (fd < 0) {
+    const RemoteConnection connection = ConnectRemote(*parsed, kOpenTimeoutMs);
+    if (connection.fd < 0) {
+      *error = connection.error;
+      return nullptr;
+    }
+    fd = connection.fd;
+  }
+  std::unique_ptr<RemoteSerialLine> line(new RemoteSerialLine(fd, parsed->kind));
+  if (line->Telnet()) *error = line->NegotiateComPortOption(deadline);
+  if (error->Failed()) return nullptr;
+  return line;
+}
+
+SerialOpenError RemoteSerialLine::NegotiateComPortOption(Clock::time_point deadline) {
+  // Binary both ways, so that every byte value passes; COM-PORT-OPTION is
+  // what makes the far end a serial port.
+  std::vector<std::uint8_t> requests;
+  m_options.RequestOurs(telnet::kOptionBinary, requests);
+  m_options.RequestTheirs(telnet::kOptionBinary, requests);
+  m_options.RequestOurs(rfc2217::kOption, requests);
+  SendControl(requests);
+  bool closed = false;
+  const bool agreed = ReadUntil(
+      [this] {
+        return m_options.OursOn(rfc2217::kOption) || m_options.OursRefused(rfc2217::kOption);
+      },
+      deadline, &closed);
+  if (closed) return {SerialOpenStep::kNegotiate, 0, "connection closed by the server", {}};
+  if (!agreed) return {SerialOpenStep::kNegotiate, ETIMEDOUT, "", {}};
+  if (!m_options.OursOn(rfc2217::kOption)) {
+    return {SerialOpenStep::kNegotiate, 0, "the server refuses COM-PORT-OPTION", {}};
+  }
+  return {};
+}
 
 template <typename Done>
 bool RemoteSerialLine::ReadUntil(Done done, Clock::time_point deadline, bool* closed) {
@@ -32,82 +105,30 @@ bool RemoteSerialLine::ReadUntil(Done done, Clock::time_point deadline, bool* cl
   while (!done()) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return false;
-    pollfd fd{m_fd, POLLIN, 0};
-    const int ready = poll(&fd, 1, static_cast<int>(left));
-    if (ready < 0 && errno != EINTR) return false;
-    if (ready <= 0) continue;
-    bool gone = false;
+    pollfd fd{m_fd, static_cast<short>(POLLIN | ExtraPollEvents()), 0};
+    const int ready = PollRetrying(&fd, 1, static_cast<int>(left));
+    if (ready < 0) return false;
+    if (ready == 0) continue;
+    if (fd.revents & POLLOUT) Writable();
+    if (!(fd.revents & (POLLIN | kHangUpEvents))) continue;
     // Data before the line is agreed is dropped, as a purge at opening would.
-    const int got = Read(buffer, sizeof buffer, &gone);
+    const LineIo got = Read(buffer, sizeof buffer);
     // Acknowledged at once: a server that sends its answers in several
     // small segments (ser2net does) holds each back until the one before
     // is acknowledged, and a delayed acknowledgement costs 40 ms.
     const int on = 1;
     setsockopt(m_fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
-    if (got < 0) {
-      *closed = gone;
+    if (got.count < 0) {
+      *closed = got.gone;
       return done();
     }
   }
   return true;
 }
 
-RemoteSerialLine::~RemoteSerialLine() {
-  Close();
-}
-
-SerialOpenError RemoteSerialLine::Open(const std::string& url) {
-  Close();
-  const std::optional<RemotePortUrl> parsed = ParseRemotePortUrl(url);
-  if (!parsed) return {SerialOpenStep::kResolve, 0, "not a valid address", {}};
-  const Clock::time_point deadline = After(kOpenTimeoutMs);
-  m_kind = parsed->kind;
-  m_decoder = {};
-  m_options =
-      telnet::OptionTable{{telnet::kOptionBinary, telnet::kOptionSuppressGoAhead, rfc2217::kOption},
-                          {telnet::kOptionBinary, telnet::kOptionSuppressGoAhead}};
-  m_line.reset();
-  m_fd = TakeParkedRemoteConnection(url);
-  if (m_fd < 0) {
-    const RemoteConnection connection = ConnectRemote(*parsed, kOpenTimeoutMs);
-    if (connection.fd < 0) return connection.error;
-    m_fd = connection.fd;
-  }
-  if (!Telnet()) return {};
-
-  // Binary both ways, so that every byte value passes; COM-PORT-OPTION is
-  // what makes the far end a serial port.
-  std::vector<std::uint8_t> requests;
-  m_options.RequestOurs(telnet::kOptionBinary, requests);
-  m_options.RequestTheirs(telnet::kOptionBinary, requests);
-  m_options.RequestOurs(rfc2217::kOption, requests);
-  bool closed = false;
-  const bool agreed = SendControl(requests) && ReadUntil(
-                                                   [this] {
-                                                     return m_options.OursOn(rfc2217::kOption) ||
-                                                            m_options.OursRefused(rfc2217::kOption);
-                                                   },
-                                                   deadline, &closed);
-  SerialOpenError error;
-  if (closed) {
-    error = {SerialOpenStep::kNegotiate, 0, "connection closed by the server", {}};
-  } else if (!agreed) {
-    error = {SerialOpenStep::kNegotiate, ETIMEDOUT, "", {}};
-  } else if (!m_options.OursOn(rfc2217::kOption)) {
-    error = {SerialOpenStep::kNegotiate, 0, "the server refuses COM-PORT-OPTION", {}};
-  }
-  if (error.Failed()) Close();
-  return error;
-}
-
-void RemoteSerialLine::Close() {
-  if (m_fd < 0) return;
-  close(m_fd);
-  m_fd = -1;
-}
-
-SerialOpenError RemoteSerialLine::ApplyLineSettings(const SerialLineSettings& settings) {
-  if (!Telnet() || m_fd < 0) return {};
+bool RemoteSerialLine::ApplyLineSettings(const SerialLineSettings& settings,
+                                         SerialOpenError* refusal) {
+  if (!Telnet()) return true;
   const Clock::time_point deadline = After(kOpenTimeoutMs);
   m_line.emplace(settings);
   std::vector<rfc2217::Request> requests = m_line->Requests();
@@ -117,93 +138,114 @@ SerialOpenError RemoteSerialLine::ApplyLineSettings(const SerialLineSettings& se
   const bool answered = ReadUntil(
       [this] { return m_line->Done() || m_line->Refusal().setting != SerialSetting::kNone; },
       deadline, &closed);
-  SerialOpenError error;
-  const SerialSettingRefusal refusal = m_line->Refusal();
-  if (refusal.setting != SerialSetting::kNone) {
-    error = {SerialOpenStep::kLineSettings, 0, "", refusal};
-  } else if (closed) {
-    error = {SerialOpenStep::kLineSettings, 0, "connection closed by the server", {}};
-  } else if (!answered) {
-    error = {SerialOpenStep::kLineSettings, ETIMEDOUT, "", {}};
-  }
+  const SerialSettingRefusal refused = m_line->Refusal();
   m_line.reset();
-  return error;
+  if (refused.setting != SerialSetting::kNone) {
+    *refusal = {SerialOpenStep::kLineSettings, 0, "", refused};
+  } else if (closed) {
+    *refusal = {SerialOpenStep::kLineSettings, 0, "connection closed by the server", {}};
+  } else if (!answered) {
+    *refusal = {SerialOpenStep::kLineSettings, ETIMEDOUT, "", {}};
+  }
+  return !refusal->Failed();
 }
 
 bool RemoteSerialLine::LowerModemLines() {
-  if (!Telnet() || m_fd < 0) return false;
+  if (!Telnet()) return false;
   SendComPortRequests({{rfc2217::kSetControl, rfc2217::kControlDtrOff},
                        {rfc2217::kSetControl, rfc2217::kControlRtsOff}});
   return true;
 }
 
-void RemoteSerialLine::DiscardReceived() {
+bool RemoteSerialLine::Purge() {
+  // Only what is there now: a server that keeps sending must not keep the
+  // caller (the window, at opening and closing) reading.
+  int queued = 0;
+  if (ioctl(m_fd, FIONREAD, &queued) != 0) return false;
   std::uint8_t buffer[4096];
-  for (;;) {
-    pollfd fd{m_fd, POLLIN, 0};
-    if (m_fd < 0 || poll(&fd, 1, 0) <= 0 || !(fd.revents & POLLIN)) return;
-    bool gone = false;
-    if (Read(buffer, sizeof buffer, &gone) < 0) return;  // the reader sees the end again
+  while (queued > 0) {
+    const LineIo got = ReceiveRaw(buffer, std::min<int>(queued, sizeof buffer));
+    if (got.count <= 0) break;  // a failure: the reader sees the end again
+    queued -= got.count;
+    if (Telnet()) {
+      m_decoder.Decode(buffer, got.count);
+      HandleEvents();
+    }
   }
+  return true;
 }
 
-int RemoteSerialLine::Read(std::uint8_t* buffer, int maxBytes, bool* gone) {
-  if (m_fd < 0) return -1;
-  if (maxBytes <= 0) return 0;
+LineIo RemoteSerialLine::ReceiveRaw(std::uint8_t* buffer, int maxBytes) {
   ssize_t got;
   do {
-    got = recv(m_fd, buffer, static_cast<size_t>(maxBytes), 0);
+    got = recv(m_fd, buffer, static_cast<size_t>(maxBytes), MSG_DONTWAIT);
   } while (got < 0 && errno == EINTR);
-  if (got < 0) {
-    if (errno == EAGAIN) return 0;
-    *gone = DeviceGoneError(errno);
-    return -1;
-  }
-  if (got == 0) {  // the server closed the connection
-    *gone = true;
-    return -1;
-  }
-  if (!Telnet()) return static_cast<int>(got);
-  const int data = m_decoder.Decode(buffer, static_cast<int>(got));
+  if (got > 0) return {static_cast<int>(got), false, {}};
+  if (got == 0) return {-1, true, {"recv (connection closed)", 0}};
+  if (errno == EAGAIN) return {};
+  return SocketFailure("recv", errno);
+}
+
+LineIo RemoteSerialLine::Read(std::uint8_t* buffer, int maxBytes) {
+  LineIo got = ReceiveRaw(buffer, maxBytes);
+  if (got.count <= 0 || !Telnet()) return got;
+  got.count = m_decoder.Decode(buffer, got.count);
   HandleEvents();
-  return data;
+  return got;
 }
 
-int RemoteSerialLine::Write(const std::uint8_t* data, int length, Clock::time_point deadline,
-                            int wakeFd, const std::atomic<int>* runFlag, bool* gone) {
-  if (m_fd < 0 || length <= 0) return 0;
-  std::vector<std::uint8_t> escaped;
-  const std::uint8_t* out = data;
-  int outLength = length;
-  if (Telnet()) {
-    escaped.reserve(static_cast<size_t>(length) + 16);
-    telnet::AppendEscaped(escaped, data, length);
-    out = escaped.data();
-    outLength = static_cast<int>(escaped.size());
+LineIo RemoteSerialLine::Write(const std::uint8_t* data, int length, Clock::time_point deadline,
+                               int wakeFd, const std::atomic<int>* runFlag) {
+  LineIo result;
+  int err = 0;
+  const telnet::Outbox::Sink sink = SocketSink(m_fd, &err);
+  while (result.count < length) {
+    int sent;
+    {
+      const std::lock_guard<std::mutex> lock(m_sendMutex);
+      sent = m_outbox.SendData(data + result.count, length - result.count, sink);
+    }
+    if (sent < 0) {
+      const LineIo failure = SocketFailure("send", err);
+      return {result.count, failure.gone, failure.failure};
+    }
+    result.count += sent;
+    if (result.count == length) break;
+    // The lock is not held while waiting: the reader's answers go on.
+    const WritableWait wait = WaitWritable(m_fd, deadline, wakeFd, runFlag);
+    if (wait == WritableWait::kGone) {
+      result.gone = true;
+      result.failure = {"send (hang-up)", 0};
+    }
+    if (wait != WritableWait::kWritable) break;
   }
-  DescriptorWrite result;
-  {
-    std::lock_guard<std::mutex> lock(m_sendMutex);
-    result = WriteBefore(m_fd, true, out, outLength, deadline, wakeFd, runFlag, kSliceMs);
-  }
-  *gone = result.gone;
-  if (result.written == outLength) return length;
-  // The data bytes whose whole encoding went out.
-  int whole = 0;
-  for (int sent = 0; whole < length; ++whole) {
-    sent += (Telnet() && data[whole] == telnet::kIac) ? 2 : 1;
-    if (sent > result.written) break;
-  }
-  return whole;
+  return result;
 }
 
-bool RemoteSerialLine::SendControl(const std::vector<std::uint8_t>& bytes) {
-  if (bytes.empty()) return true;
-  std::lock_guard<std::mutex> lock(m_sendMutex);
-  const DescriptorWrite result =
-      WriteBefore(m_fd, true, bytes.data(), static_cast<int>(bytes.size()),
-                  After(kControlTimeoutMs), -1, nullptr, kSliceMs);
-  return result.written == static_cast<int>(bytes.size());
+short RemoteSerialLine::ExtraPollEvents() const {
+  const std::lock_guard<std::mutex> lock(m_sendMutex);
+  return m_outbox.Owes() ? POLLOUT : 0;
+}
+
+void RemoteSerialLine::Writable() {
+  int err = 0;
+  const std::lock_guard<std::mutex> lock(m_sendMutex);
+  // A failure shows again to the next read or write.
+  m_outbox.Flush(SocketSink(m_fd, &err));
+}
+
+SystemError RemoteSerialLine::HangUpReason() const {
+  int err = 0;
+  socklen_t size = sizeof err;
+  if (getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &err, &size) != 0 || err == 0) return {};
+  return {"connection", err};
+}
+
+void RemoteSerialLine::SendControl(const std::vector<std::uint8_t>& bytes) {
+  int err = 0;
+  const std::lock_guard<std::mutex> lock(m_sendMutex);
+  // A failure shows again to the next read or write.
+  m_outbox.SendCommand(bytes, SocketSink(m_fd, &err));
 }
 
 void RemoteSerialLine::SendComPortRequests(const std::vector<rfc2217::Request>& requests) {

@@ -1,12 +1,14 @@
 #pragma once
-// The connection behind a serial port on another machine: a raw TCP stream,
-// or Telnet with COM-PORT-OPTION (RFC 2217), whose data has IAC doubled and
-// whose commands are answered here. SerialDevice hands its calls for a
-// remote port to this class; the reader's and the writer's calls may run at
-// the same time, the rest while neither runs.
-#include <atomic>
-#include <chrono>
-#include <cstdint>
+// A serial port on another machine as a SerialLine: a raw TCP stream, or
+// Telnet with COM-PORT-OPTION (RFC 2217), whose data has IAC doubled and
+// whose commands are answered here.
+//
+// Sending never waits while it holds the send lock: every send() is
+// non-blocking and what a full socket leaves of a unit (a doubled IAC, a
+// command) is owed and goes out first. So the reader, which answers the
+// server's commands, never waits for the writer, whose Write may wait for
+// the server up to its deadline.
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -15,65 +17,70 @@
 #include "platform/serial/protocol/remote_port_url.h"
 #include "platform/serial/protocol/rfc2217.h"
 #include "platform/serial/protocol/telnet_codec.h"
-#include "platform/serial/serial_device.h"
+#include "platform/serial/protocol/telnet_outbox.h"
+#include "platform/serial/serial_line.h"
 
 namespace platform {
 
-class RemoteSerialLine {
+class RemoteSerialLine final : public SerialLine {
  public:
   // Opening (connecting, and for RFC 2217 the option and the line settings
-  // agreed) gives up after this time: the window waits for it.
+  // agreed) gives up after this time.
   static constexpr int kOpenTimeoutMs = 2000;
-
-  RemoteSerialLine() = default;
-  ~RemoteSerialLine();
-  RemoteSerialLine(const RemoteSerialLine&) = delete;
-  RemoteSerialLine& operator=(const RemoteSerialLine&) = delete;
 
   // Connects to `url` (or takes the connection the watch for a returning
   // server made to it), and for RFC 2217 has the server agree to
   // COM-PORT-OPTION.
-  SerialOpenError Open(const std::string& url);
-  void Close();
-  int Fd() const { return m_fd; }
+  static std::unique_ptr<SerialLine> Open(const std::string& url, SerialOpenError* error);
 
+  ~RemoteSerialLine() override;
+  RemoteSerialLine(const RemoteSerialLine&) = delete;
+  RemoteSerialLine& operator=(const RemoteSerialLine&) = delete;
+
+  int Fd() const override { return m_fd; }
   // RFC 2217: asks for the line and no flow control and waits for the
-  // answers; kLineSettings with the first refused value, or with ETIMEDOUT.
-  // Raw TCP: nothing to do.
-  SerialOpenError ApplyLineSettings(const SerialLineSettings& settings);
+  // answers; a refusal names the first refused value, or says ETIMEDOUT.
+  // Raw TCP: the server's own line stays (true).
+  bool ApplyLineSettings(const SerialLineSettings& settings, SerialOpenError* refusal) override;
   // RFC 2217: asks the server to lower DTR and RTS; false for raw TCP.
-  bool LowerModemLines();
-  // Reads and drops what has arrived (commands in it are still answered).
-  void DiscardReceived();
-
-  // Reads at most `maxBytes` from the connection without blocking and
-  // returns the data among them (0 when they were all Telnet commands), or
-  // -1 with *gone set when the server closed or the connection broke.
-  int Read(std::uint8_t* buffer, int maxBytes, bool* gone);
-  // Writes `length` data bytes before the deadline (see WriteBefore);
-  // returns how many of them went out whole.
-  int Write(const std::uint8_t* data, int length, std::chrono::steady_clock::time_point deadline,
-            int wakeFd, const std::atomic<int>* runFlag, bool* gone);
+  bool LowerModemLines() override;
+  // Reads and drops what had arrived when it was called (commands in it are
+  // still answered); what keeps arriving meanwhile stays for the reader.
+  bool Purge() override;
+  // The data among at most `maxBytes` read (0 when they were all commands).
+  LineIo Read(std::uint8_t* buffer, int maxBytes) override;
+  // Data bytes count as written once their whole encoding is sent or owed.
+  LineIo Write(const std::uint8_t* data, int length, Clock::time_point deadline, int wakeFd,
+               const std::atomic<int>* runFlag) override;
+  short ExtraPollEvents() const override;
+  void Writable() override;
+  // The socket's pending error (a timeout, a reset).
+  SystemError HangUpReason() const override;
 
  private:
+  RemoteSerialLine(int fd, RemotePortUrl::Kind kind);
+
   bool Telnet() const { return m_kind == RemotePortUrl::Kind::kRfc2217; }
-  // Sends Telnet commands between data writes, within a second.
-  bool SendControl(const std::vector<std::uint8_t>& bytes);
+  SerialOpenError NegotiateComPortOption(Clock::time_point deadline);
+  // Sends Telnet commands whole, after what is owed; never waits.
+  void SendControl(const std::vector<std::uint8_t>& bytes);
   void SendComPortRequests(const std::vector<rfc2217::Request>& requests);
+  // recv() once: the raw bytes read, 0 when none waited, -1 gone or failed.
+  LineIo ReceiveRaw(std::uint8_t* buffer, int maxBytes);
   // Acts on the commands the decoder has taken apart.
   void HandleEvents();
-  // Reads and handles what arrives until `done` holds, the connection ends
-  // or the deadline passes; false unless `done` held.
+  // Reads and handles what arrives (and sends what is owed) until `done`
+  // holds, the connection ends or the deadline passes; false unless `done`
+  // held.
   template <typename Done>
-  bool ReadUntil(Done done, std::chrono::steady_clock::time_point deadline, bool* closed);
+  bool ReadUntil(Done done, Clock::time_point deadline, bool* closed);
 
-  int m_fd = -1;
-  RemotePortUrl::Kind m_kind = RemotePortUrl::Kind::kRawTcp;
-  std::mutex m_sendMutex;  // one writer at a time: data and answers never interleave
+  int m_fd;
+  RemotePortUrl::Kind m_kind;
+  mutable std::mutex m_sendMutex;  // guards m_outbox; held only for non-blocking sends
+  telnet::Outbox m_outbox;
   telnet::Decoder m_decoder;
-  telnet::OptionTable m_options{
-      {telnet::kOptionBinary, telnet::kOptionSuppressGoAhead, rfc2217::kOption},
-      {telnet::kOptionBinary, telnet::kOptionSuppressGoAhead}};
+  telnet::OptionTable m_options;
   std::optional<rfc2217::LineNegotiation> m_line;  // while the line is being agreed
 };
 

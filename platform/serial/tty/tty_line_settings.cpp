@@ -1,12 +1,9 @@
-// SerialDevice::ApplyLineSettings, kept apart because it speaks termios2
+// TtyLine::ApplyLineSettings, kept apart because it speaks termios2
 // (<asm/termbits.h>), which cannot share a file with <termios.h>.
 #include <asm/termbits.h>
 #include <sys/ioctl.h>
 
-#include <cstdio>
-
-#include "platform/serial/remote/remote_serial_line.h"
-#include "platform/serial/serial_device.h"
+#include "platform/serial/tty/tty_line.h"
 
 namespace platform {
 
@@ -56,20 +53,7 @@ unsigned ParityFlags(SerialParity parity) {
 
 }  // namespace
 
-bool SerialDevice::ApplyLineSettings(const SerialLineSettings& settings) {
-  if (!m_remote) return ApplyTtyLineSettings(settings);
-  if (!ValidLineSettings(settings)) return false;
-  const SerialOpenError error = m_remote->ApplyLineSettings(settings);
-  if (!error.Failed()) return true;
-  // The port is no use with a line other than the one asked for.
-  m_lastOpenError = error;
-  ReportSerialOpenFailure(m_lastOpenPath, error);
-  Close();
-  return false;
-}
-
-bool SerialDevice::ApplyTtyLineSettings(const SerialLineSettings& settings) {
-  if (m_fd < 0 || !ValidLineSettings(settings)) return false;
+bool TtyLine::ApplyLineSettings(const SerialLineSettings& settings, SerialOpenError* /*refusal*/) {
   termios2 current{};
   if (ioctl(m_fd, TCGETS2, &current) != 0) return false;
 
