@@ -450,7 +450,7 @@ int OpensOf(const fs::path& file) {
 
 TEST_F(SettingsFileTest, StartUpReadsTheFileOnceForEverySectionAndTheSaveOnce) {
   const HandWrittenCase cases[] = {
-      {"a file holding the design's sections and ours",
+      {"a file holding the windows' sections and ours",
        "[COMCONFIG]\r\nCOM_BAUDRATE=5\r\n[MUL_SEND_CONFIG]\r\nMUL_SEND_CONFIG_CURTABNUM=2\r\n"
        "[PORT_WATCH]\r\nAUTO_REOPEN=0\r\n[PORTMAP]\r\nCOM9=tcp://127.0.0.1:9\r\n"
        "[RECEIVE_VIEW]\r\nHISTORY_LINES=10000\r\nCODE_PAGE=65001\r\n",
