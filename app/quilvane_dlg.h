@@ -167,8 +167,8 @@ class CQuilvaneDlg : public platform::CDialog, private send::PageHost {
   // (the windows' fields only when the file exists), saved always.
   void LoadSettings();
   void SaveSettings();
-  // Reads the receive area's options, applies them and offers them in its
-  // context menu.
+  // Applies the receive area's options (LoadSettings read them) and offers
+  // them in its context menu.
   void SetUpReceiveView();
   void ApplyReceiveView();
   platform::CMenu ReceiveViewMenu() const;

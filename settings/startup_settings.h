@@ -7,7 +7,7 @@
 //   SINGLE_SEND_CONFIG, MUL_SEND_CONFIG,                      (settings_keys.h)
 //   MUL_SEND_CONFIG_P00 … _P09,
 //   DGUS_SEND_CONFIG
-//   PORT_WATCH (ours, never written)     autoReopen           its key AUTO_REOPEN
+//   PORT_WATCH (ours, never written)     autoReopen           its AUTO_REOPEN, here
 //   PORTMAP (ours, never written)        portMap              ReadPortMapSection
 //   RECEIVE_VIEW (ours, written once     receiveView,         ReadReceiveViewOptions,
 //     an option changed)                 receiveViewStored    ReceiveViewStored
