@@ -7,14 +7,12 @@
 #include "layout/anchor_tables.h"
 #include "layout/dialog_layout.h"
 #include "platform/clock.h"
-#include "platform/serial/ports/com_ports.h"
-#include "platform/profile.h"
 #include "platform/program_path.h"
+#include "platform/serial/ports/com_ports.h"
 #include "res/resource_ids.h"
 #include "res/resource_ids_pages.h"
 #include "res/strings.h"
 #include "res/templates.h"
-#include "settings/port_map_section.h"
 
 using namespace platform;
 using namespace res;
@@ -25,12 +23,6 @@ std::vector<SerialPortEntry> (*CQuilvaneDlg::s_pfnListPorts)() =
     static_cast<std::vector<SerialPortEntry> (*)()>(&ListSerialPorts);
 bool (*CQuilvaneDlg::s_pfnPortListReadable)() = &SerialPortListReadable;
 const char* CQuilvaneDlg::s_pszDeviceFolder = "/dev";
-
-namespace {
-
-constexpr char16_t kPortWatchSection[] = u"PORT_WATCH";
-
-}  // namespace
 
 const MessageMapEntry<CQuilvaneDlg> CQuilvaneDlg::kMessageMap[] = {
     {WM_SYSCOMMAND, 0, &CQuilvaneDlg::OnSysCommand},
@@ -129,23 +121,11 @@ BOOL CQuilvaneDlg::OnInitDialog() {
   StartClock();
   m_nAutoSendTimerId = 0;
 
-  // The settings file, then the page of the saved tab (without a file, the
-  // single-send page).
+  // The settings file, every section of it, then the page of the saved tab
+  // (without a file, the single-send page).
   m_strIniPath = SettingsFilePath();
-  if (FileExists(m_strIniPath)) {
-    LoadSettings();
-  } else {
-    m_tabPages.SetCurSel(m_nCurTab);
-  }
+  LoadSettings();
   ShowPage(m_nCurTab);
-
-  // Whether a port whose device went away is opened again when it is back:
-  // a key of our own, which the file holds only when the user writes it.
-  m_bAutoReopen =
-      GetProfileString(kPortWatchSection, u"AUTO_REOPEN", u"1", 8, m_strIniPath) != u"0";
-  // COM names the user maps in the file, to ports on serial servers or to
-  // devices; the environment's map wins on a name both give.
-  SetSettingsPortMap(settings::ReadPortMapSection(m_strIniPath));
   SetUpReceiveView();
 
   // The serial ports present, and from now on the devices that come and go.

@@ -23,10 +23,10 @@
 #include "app/help_diag.h"
 #include "dgus/tab3_diag.h"
 #include "layout/resize_layout.h"
-#include "platform/serial/ports/com_ports.h"
-#include "platform/serial/ports/device_folder_watch.h"
 #include "platform/file.h"
 #include "platform/gui/dialog_layer.h"
+#include "platform/serial/ports/com_ports.h"
+#include "platform/serial/ports/device_folder_watch.h"
 #include "platform/serial/remote/remote_port_watch.h"
 #include "receive/log_diag.h"
 #include "receive/log_header.h"
@@ -163,11 +163,12 @@ class CQuilvaneDlg : public platform::CDialog, private send::PageHost {
   static constexpr int kTabCount = 4;
   std::array<platform::CDialog*, kTabCount> Pages();
   void ShowPage(int index);
-  // The settings file at m_strIniPath: loaded when it exists, saved always.
+  // The settings file at m_strIniPath: every section read once at start-up
+  // (the windows' fields only when the file exists), saved always.
   void LoadSettings();
   void SaveSettings();
-  // Reads the receive area's options, applies them and offers them in its
-  // context menu.
+  // Applies the receive area's options (LoadSettings read them) and offers
+  // them in its context menu.
   void SetUpReceiveView();
   void ApplyReceiveView();
   platform::CMenu ReceiveViewMenu() const;

@@ -5,8 +5,6 @@
 #include <iterator>
 
 #include "app/quilvane_dlg.h"
-#include "platform/profile.h"
-#include "platform/program_path.h"
 #include "res/resource_ids.h"
 #include "send/ansi_text.h"
 
@@ -44,15 +42,7 @@ UINT Checked(bool on) {
 }  // namespace
 
 void CQuilvaneDlg::SetUpReceiveView() {
-  if (FileExists(m_strIniPath)) {
-    const ProfileSnapshot file(m_strIniPath);
-    const auto read = [&file](std::u16string_view section, std::u16string_view key,
-                              std::u16string_view def) {
-      return file.Get(section, key, def, settings::kReadBufferChars);
-    };
-    m_receiveView = settings::ReadReceiveViewOptions(read);
-    m_bReceiveViewStored = settings::ReceiveViewStored(read);
-  }
+  // m_receiveView comes from the settings file (LoadSettings).
   auto* recv = static_cast<CEdit*>(GetDlgItem(IDC_EDIT_RECV));
   recv->SetContextMenuItems([this] { return ReceiveViewMenu(); },
                             [this](UINT_PTR id) { OnReceiveViewItem(id); });

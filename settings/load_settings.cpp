@@ -1,14 +1,35 @@
 // Part of the main window class (CQuilvaneDlg, see app/quilvane_dlg.h):
-// loading the settings file at start-up.
+// loading the settings file at start-up. Every section the program reads is
+// listed in settings/startup_settings.h and taken from one read of the file.
 #include <cstring>
 
 #include "app/quilvane_dlg.h"
-#include "settings/settings_file.h"
+#include "platform/profile.h"
+#include "platform/program_path.h"
+#include "platform/serial/ports/com_ports.h"
+#include "settings/startup_settings.h"
 
 using namespace platform;
 
 void CQuilvaneDlg::LoadSettings() {
-  const settings::SettingsValues values = settings::ReadSettingsFile(m_strIniPath);
+  const settings::StartupSettings loaded =
+      settings::ReadStartupSettings(ProfileSnapshot(m_strIniPath));
+
+  // Sections of our own: whether a port whose device went away is opened
+  // again when it is back, the COM names the user maps (the environment's
+  // map wins on a name both give), and the receive area's options.
+  m_bAutoReopen = loaded.autoReopen;
+  SetSettingsPortMap(loaded.portMap);
+  m_receiveView = loaded.receiveView;
+  m_bReceiveViewStored = loaded.receiveViewStored;
+
+  // Without a file the windows keep their first values, and the page shown
+  // is the single-send page.
+  if (!FileExists(m_strIniPath)) {
+    m_tabPages.SetCurSel(m_nCurTab);
+    return;
+  }
+  const settings::SettingsValues& values = loaded.values;
 
   // Port settings. An index outside a combo's items leaves it without a
   // selection; opening then reads that combo as its first row.

@@ -1,8 +1,8 @@
 #include "settings/port_map_section.h"
 
 #include "platform/codepage.h"
-#include "platform/serial/ports/com_ports.h"
 #include "platform/profile.h"
+#include "platform/serial/ports/com_ports.h"
 
 namespace settings {
 
@@ -13,8 +13,7 @@ constexpr size_t kValueChars = 1024;
 
 }  // namespace
 
-std::string ReadPortMapSection(const std::string& path) {
-  const platform::ProfileSnapshot file(path);
+std::string ReadPortMapSection(const platform::ProfileSnapshot& file) {
   std::string map;
   for (int number = 1; number <= platform::kMaxComNumber; ++number) {
     const std::string name = "COM" + std::to_string(number);

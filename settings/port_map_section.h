@@ -4,6 +4,10 @@
 // The program reads it and never writes it.
 #include <string>
 
+namespace platform {
+class ProfileSnapshot;
+}  // namespace platform
+
 namespace settings {
 
 inline constexpr char16_t kPortMapSection[] = u"PORTMAP";
@@ -12,6 +16,6 @@ inline constexpr char16_t kPortMapSection[] = u"PORTMAP";
 // variable ("COM9=rfc2217://lab-pi:7001;COM12=tcp://10.0.0.5:4001"), by COM
 // number; empty values and values holding ';' are left out. "" when the file
 // or the section is missing.
-std::string ReadPortMapSection(const std::string& path);
+std::string ReadPortMapSection(const platform::ProfileSnapshot& file);
 
 }  // namespace settings

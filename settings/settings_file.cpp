@@ -122,12 +122,15 @@ SettingsValues ReadSettings(const ProfileReader& read) {
   return values;
 }
 
+ProfileReader ReaderOf(const platform::ProfileSnapshot& file) {
+  return [&file](std::u16string_view section, std::u16string_view key, std::u16string_view def) {
+    return file.Get(section, key, def, kReadBufferChars);
+  };
+}
+
 SettingsValues ReadSettingsFile(const std::string& path) {
   const platform::ProfileSnapshot file(path);
-  return ReadSettings(
-      [&file](std::u16string_view section, std::u16string_view key, std::u16string_view def) {
-        return file.Get(section, key, def, kReadBufferChars);
-      });
+  return ReadSettings(ReaderOf(file));
 }
 
 std::vector<ProfileWrite> SettingsWrites(const SettingsValues& values) {

@@ -10,6 +10,10 @@
 #include "platform/system_error.h"
 #include "settings/settings_values.h"
 
+namespace platform {
+class ProfileSnapshot;
+}  // namespace platform
+
 namespace settings {
 
 // Every read of the file gets a buffer of this many UTF-16 units, so a longer
@@ -19,6 +23,10 @@ inline constexpr size_t kReadBufferChars = 260;
 // Reads one value: the text of `key` in `section`, or `def` when it is missing.
 using ProfileReader = std::function<std::u16string(
     std::u16string_view section, std::u16string_view key, std::u16string_view def)>;
+
+// Reads from `file` with a buffer of kReadBufferChars; `file` must outlive
+// the reader.
+ProfileReader ReaderOf(const platform::ProfileSnapshot& file);
 
 // All values, read key by key in the loading order. A missing key, or one that
 // holds no number where a number belongs, reads as "0" or "".

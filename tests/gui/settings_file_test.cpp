@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +33,7 @@
 #include "res/resource_ids.h"
 #include "res/resource_ids_pages.h"
 #include "tests/gui/gui_test_support.h"
+#include "tests/testkit/open_recorder.h"
 
 using namespace platform;
 using namespace res;
@@ -437,6 +439,50 @@ TEST_F(SettingsFileTest, ACombosWithoutSelectionOpensWithTheFirstRowAndSavesMinu
             std::string::npos);
   Start();
   EXPECT_EQ(Combo(IDC_COMBO_PORT)->currentIndex(), -1);
+}
+
+// How often the file is opened (tried too, when it is missing) since the
+// last call.
+int OpensOf(const fs::path& file) {
+  const std::vector<std::string> opened = qvtest::TakeOpenedPaths();
+  return static_cast<int>(std::count(opened.begin(), opened.end(), file.string()));
+}
+
+TEST_F(SettingsFileTest, StartUpReadsTheFileOnceForEverySectionAndTheSaveOnce) {
+  const HandWrittenCase cases[] = {
+      {"a file holding the windows' sections and ours",
+       "[COMCONFIG]\r\nCOM_BAUDRATE=5\r\n[MUL_SEND_CONFIG]\r\nMUL_SEND_CONFIG_CURTABNUM=2\r\n"
+       "[PORT_WATCH]\r\nAUTO_REOPEN=0\r\n[PORTMAP]\r\nCOM9=tcp://127.0.0.1:9\r\n"
+       "[RECEIVE_VIEW]\r\nHISTORY_LINES=10000\r\nCODE_PAGE=65001\r\n",
+       [](SettingsFileTest& t) {
+         EXPECT_EQ(t.Combo(IDC_COMBO_BAUD)->currentIndex(), 5);
+         EXPECT_EQ(t.ShownPage(), kDgusTab);
+         EXPECT_FALSE(t.dlg->m_bAutoReopen);
+         EXPECT_NE(t.Combo(IDC_COMBO_PORT)->toolTip().toStdString().find("COM9  tcp://127.0.0.1:9"),
+                   std::string::npos);
+         EXPECT_EQ(t.dlg->m_receiveView.historyLines, 10000);
+         EXPECT_EQ(t.dlg->m_receiveView.codePage, CodePage::kUtf8);
+         EXPECT_TRUE(t.dlg->m_bReceiveViewStored);
+       }},
+      {"no file", "",
+       [](SettingsFileTest& t) {
+         EXPECT_EQ(t.Combo(IDC_COMBO_BAUD)->currentIndex(), 3);
+         EXPECT_TRUE(t.dlg->m_bAutoReopen);
+         EXPECT_FALSE(t.dlg->m_bReceiveViewStored);
+       }},
+  };
+  for (const HandWrittenCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(path);
+    if (!c.file.empty()) Put(c.file);
+    OpensOf(path);
+    Start();
+    EXPECT_EQ(OpensOf(path), 1) << "start-up";
+    c.check(*this);
+    Stop();
+    EXPECT_EQ(OpensOf(path), 1) << "the save";
+    EXPECT_TRUE(boxes.Texts().empty());
+  }
 }
 
 TEST_F(SettingsFileTest, AFileCreatedFromNothingIsLaidOutAsTheGoldenFile) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/profile.h"
 #include "platform/serial/ports/com_ports.h"
 
 namespace {
@@ -26,10 +27,11 @@ class PortMapSectionTest : public ::testing::Test {
     platform::SetSettingsPortMap("");
     fs::remove_all(m_dir);
   }
-  std::string Write(const std::string& text) {
+  // The map a file holding `text` gives.
+  std::string MapOf(const std::string& text) {
     const std::string path = (m_dir / "Quilvan.ini").string();
     std::ofstream(path, std::ios::binary) << text;
-    return path;
+    return settings::ReadPortMapSection(platform::ProfileSnapshot(path));
   }
 
   fs::path m_dir;
@@ -55,14 +57,15 @@ TEST_F(PortMapSectionTest, TheSectionBecomesAMapByComNumber) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(settings::ReadPortMapSection(Write(c.file)), c.map);
+    EXPECT_EQ(MapOf(c.file), c.map);
   }
-  EXPECT_EQ(settings::ReadPortMapSection((m_dir / "missing.ini").string()), "");
+  EXPECT_EQ(
+      settings::ReadPortMapSection(platform::ProfileSnapshot((m_dir / "missing.ini").string())),
+      "");
 }
 
 TEST_F(PortMapSectionTest, TheEnvironmentWinsWhereBothNameACom) {
-  platform::SetSettingsPortMap(
-      settings::ReadPortMapSection(Write("[PORTMAP]\r\nCOM1=tcp://lab:1\r\nCOM9=tcp://lab:9\r\n")));
+  platform::SetSettingsPortMap(MapOf("[PORTMAP]\r\nCOM1=tcp://lab:1\r\nCOM9=tcp://lab:9\r\n"));
   const std::string map = platform::CombinedPortMap("COM1=/dev/pts/7");
   std::vector<std::pair<int, std::string>> listed;
   for (const platform::SerialPortEntry& port :

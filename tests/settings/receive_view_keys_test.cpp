@@ -93,9 +93,7 @@ TEST(ReceiveViewKeysTest, TheSaveAddsTheSectionAfterTheDesignsKeys) {
   ASSERT_TRUE(settings::WriteSettingsFile(path.string(), settings::SettingsValues{},
                                           settings::ReceiveViewWrites(options, false)));
   const platform::ProfileSnapshot file(path.string());
-  const auto read = [&file](std::u16string_view section, std::u16string_view key,
-                            std::u16string_view def) { return file.Get(section, key, def, 260); };
-  EXPECT_EQ(settings::ReadReceiveViewOptions(read), options);
+  EXPECT_EQ(settings::ReadReceiveViewOptions(settings::ReaderOf(file)), options);
   EXPECT_EQ(settings::ReadSettingsFile(path.string()), settings::SettingsValues{});
   std::ifstream in(path);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
