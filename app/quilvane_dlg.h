@@ -23,10 +23,10 @@
 #include "app/help_diag.h"
 #include "dgus/tab3_diag.h"
 #include "layout/resize_layout.h"
-#include "platform/serial/ports/com_ports.h"
-#include "platform/serial/ports/device_folder_watch.h"
 #include "platform/file.h"
 #include "platform/gui/dialog_layer.h"
+#include "platform/serial/ports/com_ports.h"
+#include "platform/serial/ports/device_folder_watch.h"
 #include "platform/serial/remote/remote_port_watch.h"
 #include "receive/log_diag.h"
 #include "receive/log_header.h"
@@ -146,6 +146,8 @@ class CQuilvaneDlg : public platform::CDialog, private send::PageHost {
   void WatchDeviceFolders();
   // The device of m_nReplugPort is back: opens it as the button would.
   void ReopenReturnedPort();
+  // The line the port settings read last ask for.
+  platform::SerialLineSettings RequestedLine() const;
   // send::PageHost, for the pages.
   bool PortOpen() const override;
   platform::ClockFields Clock() const override;

@@ -17,6 +17,7 @@
 #include "platform/serial/descriptor_write.h"
 #include "platform/serial/ports/com_ports.h"
 #include "platform/serial/protocol/remote_port_url.h"
+#include "platform/serial/remote/remote_port_watch.h"
 #include "platform/serial/remote/remote_serial_line.h"
 
 namespace platform {
@@ -75,8 +76,13 @@ SerialOpenError SerialDevice::OpenExclusive(const std::string& devicePath) {
 }
 
 SerialOpenError SerialDevice::OpenRemote(const std::string& url) {
-  auto remote = std::make_unique<RemoteSerialLine>();
-  SerialOpenError error = remote->Open(url);
+  // The watch for a returning server hands over a line it opened and agreed.
+  std::unique_ptr<RemoteSerialLine> remote = TakeReturnedLine(url);
+  SerialOpenError error;
+  if (!remote) {
+    remote = std::make_unique<RemoteSerialLine>();
+    error = remote->Open(url);
+  }
   if (error.Failed()) return error;
   m_gone = false;
   m_fd = remote->Fd();

@@ -56,10 +56,14 @@ RemoteSerialLine::~RemoteSerialLine() {
   Close();
 }
 
-SerialOpenError RemoteSerialLine::Open(const std::string& url) {
+SerialOpenError RemoteSerialLine::Open(const std::string& url, int connectedFd) {
   Close();
+  m_fd = connectedFd;
   const std::optional<RemotePortUrl> parsed = ParseRemotePortUrl(url);
-  if (!parsed) return {SerialOpenStep::kResolve, 0, "not a valid address", {}};
+  if (!parsed) {
+    Close();
+    return {SerialOpenStep::kResolve, 0, "not a valid address", {}};
+  }
   const Clock::time_point deadline = After(kOpenTimeoutMs);
   m_kind = parsed->kind;
   m_decoder = {};
@@ -67,7 +71,7 @@ SerialOpenError RemoteSerialLine::Open(const std::string& url) {
       telnet::OptionTable{{telnet::kOptionBinary, telnet::kOptionSuppressGoAhead, rfc2217::kOption},
                           {telnet::kOptionBinary, telnet::kOptionSuppressGoAhead}};
   m_line.reset();
-  m_fd = TakeParkedRemoteConnection(url);
+  m_agreed.reset();
   if (m_fd < 0) {
     const RemoteConnection connection = ConnectRemote(*parsed, kOpenTimeoutMs);
     if (connection.fd < 0) return connection.error;
@@ -108,6 +112,8 @@ void RemoteSerialLine::Close() {
 
 SerialOpenError RemoteSerialLine::ApplyLineSettings(const SerialLineSettings& settings) {
   if (!Telnet() || m_fd < 0) return {};
+  // A line the watch for a returning server opened comes agreed already.
+  if (m_agreed == settings) return {};
   const Clock::time_point deadline = After(kOpenTimeoutMs);
   m_line.emplace(settings);
   std::vector<rfc2217::Request> requests = m_line->Requests();
@@ -127,6 +133,7 @@ SerialOpenError RemoteSerialLine::ApplyLineSettings(const SerialLineSettings& se
     error = {SerialOpenStep::kLineSettings, ETIMEDOUT, "", {}};
   }
   m_line.reset();
+  if (!error.Failed()) m_agreed = settings;
   return error;
 }
 

@@ -30,10 +30,10 @@ class RemoteSerialLine {
   RemoteSerialLine(const RemoteSerialLine&) = delete;
   RemoteSerialLine& operator=(const RemoteSerialLine&) = delete;
 
-  // Connects to `url` (or takes the connection the watch for a returning
-  // server made to it), and for RFC 2217 has the server agree to
+  // Connects to `url` (or takes `connectedFd`, a connection made to it
+  // already, in any case), and for RFC 2217 has the server agree to
   // COM-PORT-OPTION.
-  SerialOpenError Open(const std::string& url);
+  SerialOpenError Open(const std::string& url, int connectedFd = -1);
   void Close();
   int Fd() const { return m_fd; }
 
@@ -75,6 +75,7 @@ class RemoteSerialLine {
       {telnet::kOptionBinary, telnet::kOptionSuppressGoAhead, rfc2217::kOption},
       {telnet::kOptionBinary, telnet::kOptionSuppressGoAhead}};
   std::optional<rfc2217::LineNegotiation> m_line;  // while the line is being agreed
+  std::optional<SerialLineSettings> m_agreed;      // the line the server took last
 };
 
 }  // namespace platform
