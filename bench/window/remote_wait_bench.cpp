@@ -6,8 +6,8 @@
 //   - the longest stall of the window's event loop (how late a 5 ms timer
 //     fires at worst; the window stays usable when this is small);
 //   - the connections the server took, and how often the hint line said
-//     "串口已重新连接";
-//   - the CPU the program used meanwhile.
+//     "串口已重新连接", over the stretch and one as long after it;
+//   - the CPU the program used in that second stretch.
 //
 //   remote_wait_bench [seconds per case]   (default 10)
 #include <QApplication>
@@ -44,25 +44,38 @@ struct WaitFigures {
 };
 
 // Runs the event loop for `seconds` with a 5 ms timer that notes how late it
-// fires, and counts the hint line turning to "串口已重新连接".
+// fires, then as long again with only a 100 ms look at the hint line (so that
+// the CPU figure is the wait's, not the 5 ms timer's), and counts the hint
+// line turning to "串口已重新连接".
 WaitFigures RunWait(CQuilvaneDlg& dlg, double seconds) {
   WaitFigures figures;
-  const double cpuBefore = qvbench::ProcessCpuSeconds();
-  QEventLoop loop;
-  QTimer tick;
-  tick.setTimerType(Qt::PreciseTimer);
-  Clock::time_point last = Clock::now();
   std::string hint = qvtest::ToUtf8(dlg.m_editHint.GetWindowText());
-  QObject::connect(&tick, &QTimer::timeout, [&] {
-    const Clock::time_point now = Clock::now();
-    const double late = std::chrono::duration<double, std::milli>(now - last).count() - kTickMs;
-    figures.longestStallMs = std::max(figures.longestStallMs, late);
-    last = now;
+  const auto lookAtHint = [&] {
     const std::string shown = qvtest::ToUtf8(dlg.m_editHint.GetWindowText());
     if (shown != hint && shown == "串口已重新连接") ++figures.reconnectedHints;
     hint = shown;
-  });
-  tick.start(kTickMs);
+  };
+  {
+    QEventLoop loop;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    Clock::time_point last = Clock::now();
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+      const Clock::time_point now = Clock::now();
+      const double late = std::chrono::duration<double, std::milli>(now - last).count() - kTickMs;
+      figures.longestStallMs = std::max(figures.longestStallMs, late);
+      last = now;
+      lookAtHint();
+    });
+    tick.start(kTickMs);
+    QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  const double cpuBefore = qvbench::ProcessCpuSeconds();
+  QEventLoop loop;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, lookAtHint);
+  look.start(100);
   QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
   loop.exec();
   figures.cpuSeconds = qvbench::ProcessCpuSeconds() - cpuBefore;
@@ -102,7 +115,7 @@ void MeasureCase(const char* name, const std::string& scheme, ComingBack back, d
   const WaitFigures figures = RunWait(*dlg, seconds);
   std::printf(
       "%-44s longest stall %8.1f ms (target < 50 ms), %4d connections, %3d× 串口已重新连接, "
-      "CPU %.3f s in %.0f s = %.2f %% of a core (target < 1 %%)\n",
+      "CPU %.3f s in the next %.0f s = %.2f %% of a core (target < 1 %%)\n",
       name, figures.longestStallMs,
       silent     ? silent->Accepted()
       : dropping ? dropping->Accepted()
