@@ -9,6 +9,7 @@
 #include "app/port_list.h"
 #include "app/quilvane_dlg.h"
 #include "platform/serial/protocol/remote_port_url.h"
+#include "serial/line_setting_tables.h"
 
 using namespace platform;
 
@@ -77,9 +78,14 @@ LRESULT CQuilvaneDlg::OnCommHangUp(WPARAM, LPARAM) {
   m_editHint.SetWindowText(u"串口已断开");
   if (m_bAutoReopen && CanComeBack(path)) {
     m_nReplugPort = m_nPortNumber;
-    if (IsRemotePortUrl(path)) m_remoteWatch.Start(this, WM_DEVICES_CHANGED, path);
+    if (IsRemotePortUrl(path)) m_serverWatch.Start(this, WM_DEVICES_CHANGED, path, RequestedLine());
   }
   return 0;
+}
+
+SerialLineSettings CQuilvaneDlg::RequestedLine() const {
+  return {m_nBaudRate, m_nDataBits, serial::ParityFromLetter(m_chParity),
+          serial::StopBitsFromIndex(m_nStopBitsIndex)};
 }
 
 LRESULT CQuilvaneDlg::OnDevicesChanged(WPARAM, LPARAM) {
@@ -101,21 +107,27 @@ void CQuilvaneDlg::ReopenReturnedPort() {
   if (listed == m_listedPorts.end()) return;
   const std::string path = listed->devicePath;
   const bool remote = IsRemotePortUrl(path);
-  if (remote ? !m_remoteWatch.Reached() : !PathExists(path)) return;
+  if (remote ? !m_serverWatch.Reached() : !PathExists(path)) return;
   // The settings the combos show now; the port combo has not changed, or
   // the wait would have ended.
   UpdateData(TRUE);
   ReadPortRequest();
   if (m_nPortNumber != m_nReplugPort) {
     m_nReplugPort = 0;
-    m_remoteWatch.Stop();
+    m_serverWatch.Stop();
     return;
   }
-  // Not yet openable (udev may not have handed the node to its group yet,
-  // a server may still be starting): the next change, or for a server the
-  // next connection made, tries again.
+  // The watch opened the server's port with the line the combos showed
+  // then; another line is agreed on its thread too, never on this one.
+  if (remote && m_serverWatch.Line() != RequestedLine()) {
+    m_serverWatch.Start(this, WM_DEVICES_CHANGED, path, RequestedLine());
+    return;
+  }
+  // Not yet openable (udev may not have handed the node to its group yet):
+  // the next change tries again; a server's port, the watch once more, with
+  // its back-off going on.
   if (!TryOpenPort()) {
-    if (remote) m_remoteWatch.Start(this, WM_DEVICES_CHANGED, path);
+    if (remote) m_serverWatch.Start(this, WM_DEVICES_CHANGED, path, RequestedLine());
     return;
   }
   m_editHint.SetWindowText(u"串口已重新连接");
@@ -123,5 +135,5 @@ void CQuilvaneDlg::ReopenReturnedPort() {
 
 void CQuilvaneDlg::OnCbnSelchangePort() {
   m_nReplugPort = 0;
-  m_remoteWatch.Stop();
+  m_serverWatch.Stop();
 }

@@ -201,7 +201,7 @@ void CQuilvaneDlg::OnSysCommand(UINT nID, LPARAM lParam) {
 void CQuilvaneDlg::OnDestroy() {
   CDialog::OnDestroy();
   m_deviceWatch.Stop();
-  m_remoteWatch.Stop();
+  m_serverWatch.Stop();
   m_nReplugPort = 0;
   StopTimer(m_nClockTimerId);
   StopTimer(m_nAutoSendTimerId);

@@ -109,7 +109,7 @@ class CQuilvaneDlg : public platform::CDialog, private send::PageHost {
   bool m_bAutoReopen = true;
   // A port on a serial server is awaited by connect attempts (no folder
   // tells of a server coming back).
-  platform::RemotePortWatch m_remoteWatch;
+  platform::RemotePortWatch m_serverWatch;
   // The receive area's options, kept in a section of our own of the settings
   // file (m_bReceiveViewStored: the file holds it), and the text they make.
   settings::ReceiveViewOptions m_receiveView;
@@ -146,6 +146,8 @@ class CQuilvaneDlg : public platform::CDialog, private send::PageHost {
   void WatchDeviceFolders();
   // The device of m_nReplugPort is back: opens it as the button would.
   void ReopenReturnedPort();
+  // The line the port settings read last ask for.
+  platform::SerialLineSettings RequestedLine() const;
   // send::PageHost, for the pages.
   bool PortOpen() const override;
   platform::ClockFields Clock() const override;

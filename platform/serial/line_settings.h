@@ -14,6 +14,8 @@ struct SerialLineSettings {
   int dataBits = 8;     // 5 … 8
   SerialParity parity = SerialParity::kNone;
   int stopBits = 1;  // 1 or 2
+
+  bool operator==(const SerialLineSettings&) const = default;
 };
 
 // True when every value is one a backend can apply.

@@ -3,17 +3,22 @@
 // refuses. The line chosen in the window reaches the remote device, text
 // passes both ways, the server going away and coming back closes and reopens
 // the port, refusals are told in the open-failure box, and the settings
-// file's [PORTMAP] maps COM names.
+// file's [PORTMAP] maps COM names. A server that comes back no good (it
+// closes each connection at once, or soon after) is tried less and less
+// often, and the hint line does not flap.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QTest>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/quilvane_dlg.h"
 #include "res/resource_ids.h"
@@ -21,6 +26,7 @@
 #include "tests/gui/gui_test_support.h"
 #include "tests/gui/line_readback.h"
 #include "tests/gui/main_window_fixture.h"
+#include "tests/testkit/dropping_listener.h"
 #include "tests/testkit/fake_rfc2217_server.h"
 #include "tests/testkit/ser2net_server.h"
 
@@ -183,6 +189,75 @@ TEST_F(RemoteWindowTest, RefusalsAreToldInTheOpenFailureBox) {
     EXPECT_EQ(qvtest::ToUtf8(boxes.Texts()[0]), c.box);
     DestroyWindow();
   }
+}
+
+// ser2net with its device gone takes each connection and closes it; a port
+// behind it may also close a moment after it opened.
+TEST_F(RemoteWindowTest, AServerThatComesBackNoGoodIsTriedLessAndLessOften) {
+  const struct Case {
+    std::string scheme;
+    int holdMs;
+    int mostConnections;  // in 6 s
+    int mostReopenings;
+  } cases[] = {
+      // Tried at 0, 1, 3 s: never opened.
+      {"rfc2217", 0, 3, 0},
+      {"tcp", 0, 3, 0},
+      // Open after the trial's half second, lost again 0.2 s later, then
+      // tried after 1 s, 2 s, 4 s: three openings in 6 s, not one a second.
+      {"tcp", 700, 4, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scheme + " " + std::to_string(c.holdMs));
+    const int port = qvtest::FreeLocalPort();
+    auto good = std::make_unique<qvtest::FakeRfc2217Server>(qvtest::FakeServerBehaviour{}, port);
+    CreateWindow(c.scheme + "://127.0.0.1:" + std::to_string(port));
+    Click(IDC_BTN_OPEN);
+    ASSERT_EQ(dlg->m_bPortOpen, 1);
+    good.reset();
+    ASSERT_TRUE(HintSays("串口已断开"));
+    qvtest::DroppingListener comingBack(port, std::chrono::milliseconds(c.holdMs));
+    int reopenings = 0;
+    std::string hint = Text(IDC_EDIT_HINT);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+    while (std::chrono::steady_clock::now() < end) {
+      QTest::qWait(5);
+      const std::string shown = Text(IDC_EDIT_HINT);
+      if (shown != hint && shown == "串口已重新连接") ++reopenings;
+      hint = shown;
+    }
+    EXPECT_GE(comingBack.Accepted(), 1);
+    EXPECT_LE(comingBack.Accepted(), c.mostConnections);
+    EXPECT_LE(reopenings, c.mostReopenings);
+    if (c.holdMs == 0) {
+      EXPECT_EQ(dlg->m_bPortOpen, 0);
+    }
+    EXPECT_TRUE(boxes.Texts().empty());
+    DestroyWindow();
+  }
+}
+
+// The line the combos show when the server is back is the one opened, even
+// when the user changed it during the wait.
+TEST_F(RemoteWindowTest, ALineChangedDuringTheWaitIsTheOneTheServerIsAskedForLast) {
+  const int port = qvtest::FreeLocalPort();
+  auto server = std::make_unique<qvtest::FakeRfc2217Server>(qvtest::FakeServerBehaviour{}, port);
+  CreateWindow("rfc2217://127.0.0.1:" + std::to_string(port));
+  Select(IDC_COMBO_BAUD, 3);  // 9600
+  Click(IDC_BTN_OPEN);
+  ASSERT_EQ(dlg->m_bPortOpen, 1);
+  server.reset();
+  ASSERT_TRUE(HintSays("串口已断开"));
+  Select(IDC_COMBO_BAUD, 9);  // 115200
+  server = std::make_unique<qvtest::FakeRfc2217Server>(qvtest::FakeServerBehaviour{}, port);
+  ASSERT_TRUE(HintSays("串口已重新连接"));
+  EXPECT_EQ(dlg->m_bPortOpen, 1);
+  std::vector<std::uint8_t> lastRate;
+  for (const std::vector<std::uint8_t>& request : server->Requests()) {
+    if (!request.empty() && request[0] == 1) lastRate = request;  // SET-BAUDRATE
+  }
+  EXPECT_EQ(lastRate, (std::vector<std::uint8_t>{1, 0x00, 0x01, 0xC2, 0x00}));
+  EXPECT_TRUE(server->Connected());
 }
 
 TEST_F(RemoteWindowTest, TheSettingsFilesPortMapListsAndOpensUnderTheVariable) {

@@ -1,11 +1,8 @@
 #pragma once
 // TCP connections to serial servers: a connect that gives up after a time
-// limit (name lookup included), and the one connection the watch for a
-// returning server keeps for the next opening of the same address.
-#include <string>
-
+// limit, name lookup included.
+#include "platform/serial/open_error.h"
 #include "platform/serial/protocol/remote_port_url.h"
-#include "platform/serial/serial_device.h"
 
 namespace platform {
 
@@ -14,19 +11,18 @@ struct RemoteConnection {
   SerialOpenError error;  // kResolve or kConnect on failure
 };
 
+// A server that stops answering is given up after this long without an
+// answer: keepalive probes while the connection is idle, and TCP_USER_TIMEOUT
+// while sent data waits for its acknowledgement (keepalive sends no probes
+// then, and the kernel's own retransmission limit is about 15 minutes).
+constexpr int kRemoteSilenceLimitMs = 30000;
+
 // Looks the host up and connects within `timeoutMs`, trying its addresses
 // in turn. Gives up early (error kConnect, ECANCELED) when `cancelFd` (when
-// >= 0) becomes readable. The socket has TCP_NODELAY, and keepalive probes
-// that find a server that vanished without closing within about half a
-// minute.
+// >= 0) becomes readable. The socket has TCP_NODELAY and the silence limit
+// above. A host name has at most one lookup running at a time: callers that
+// ask while one runs wait for its answer, and a caller that gives up leaves
+// it running on its own thread.
 RemoteConnection ConnectRemote(const RemotePortUrl& url, int timeoutMs, int cancelFd = -1);
-
-// Keeps `fd`, connected to `url`, for the next opening of `url`; a
-// connection kept before for it is closed.
-void ParkRemoteConnection(const std::string& url, int fd);
-// The connection kept for `url`, now the caller's; -1 when none is.
-int TakeParkedRemoteConnection(const std::string& url);
-// Closes the connection kept for `url`, if any.
-void DropParkedRemoteConnection(const std::string& url);
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 
 #include "platform/serial/descriptor_write.h"
 #include "platform/serial/remote/remote_connect.h"
+#include "platform/serial/remote/remote_port_watch.h"
 
 namespace platform {
 
@@ -56,13 +57,21 @@ RemoteSerialLine::~RemoteSerialLine() {
 }
 
 std::unique_ptr<SerialLine> RemoteSerialLine::Open(const std::string& url, SerialOpenError* error) {
+  if (std::unique_ptr<RemoteSerialLine> ready = TakeReturnedLine(url)) return ready;
+  return Connect(url, error);
+}
+
+std::unique_ptr<RemoteSerialLine> RemoteSerialLine::Connect(const std::string& url,
+                                                            SerialOpenError* error,
+                                                            int connectedFd) {
   const std::optional<RemotePortUrl> parsed = ParseRemotePortUrl(url);
   if (!parsed) {
+    if (connectedFd >= 0) close(connectedFd);
     *error = {SerialOpenStep::kResolve, 0, "not a valid address", {}};
     return nullptr;
   }
   const Clock::time_point deadline = After(kOpenTimeoutMs);
-  int fd = TakeParkedRemoteConnection(url);
+  int fd = connectedFd;
   if (fd < 0) {
     const RemoteConnection connection = ConnectRemote(*parsed, kOpenTimeoutMs);
     if (connection.fd < 0) {
@@ -128,7 +137,8 @@ bool RemoteSerialLine::ReadUntil(Done done, Clock::time_point deadline, bool* cl
 
 bool RemoteSerialLine::ApplyLineSettings(const SerialLineSettings& settings,
                                          SerialOpenError* refusal) {
-  if (!Telnet()) return true;
+  // A line the watch for a returning server opened comes agreed already.
+  if (!Telnet() || m_agreed == settings) return true;
   const Clock::time_point deadline = After(kOpenTimeoutMs);
   m_line.emplace(settings);
   std::vector<rfc2217::Request> requests = m_line->Requests();
@@ -147,7 +157,9 @@ bool RemoteSerialLine::ApplyLineSettings(const SerialLineSettings& settings,
   } else if (!answered) {
     *refusal = {SerialOpenStep::kLineSettings, ETIMEDOUT, "", {}};
   }
-  return !refusal->Failed();
+  if (refusal->Failed()) return false;
+  m_agreed = settings;
+  return true;
 }
 
 bool RemoteSerialLine::LowerModemLines() {

@@ -28,10 +28,14 @@ class RemoteSerialLine final : public SerialLine {
   // agreed) gives up after this time.
   static constexpr int kOpenTimeoutMs = 2000;
 
-  // Connects to `url` (or takes the connection the watch for a returning
-  // server made to it), and for RFC 2217 has the server agree to
-  // COM-PORT-OPTION.
+  // Takes the line the watch for a returning server made ready for `url`
+  // (remote_port_watch.h), or else connects (Connect).
   static std::unique_ptr<SerialLine> Open(const std::string& url, SerialOpenError* error);
+  // Connects to `url` (or takes `connectedFd`, a connection made to it
+  // already, in any case), and for RFC 2217 has the server agree to
+  // COM-PORT-OPTION.
+  static std::unique_ptr<RemoteSerialLine> Connect(const std::string& url, SerialOpenError* error,
+                                                   int connectedFd = -1);
 
   ~RemoteSerialLine() override;
   RemoteSerialLine(const RemoteSerialLine&) = delete;
@@ -40,7 +44,8 @@ class RemoteSerialLine final : public SerialLine {
   int Fd() const override { return m_fd; }
   // RFC 2217: asks for the line and no flow control and waits for the
   // answers; a refusal names the first refused value, or says ETIMEDOUT.
-  // Raw TCP: the server's own line stays (true).
+  // The line the server took last is not asked again. Raw TCP: the server's
+  // own line stays (true).
   bool ApplyLineSettings(const SerialLineSettings& settings, SerialOpenError* refusal) override;
   // RFC 2217: asks the server to lower DTR and RTS; false for raw TCP.
   bool LowerModemLines() override;
@@ -82,6 +87,7 @@ class RemoteSerialLine final : public SerialLine {
   telnet::Decoder m_decoder;
   telnet::OptionTable m_options;
   std::optional<rfc2217::LineNegotiation> m_line;  // while the line is being agreed
+  std::optional<SerialLineSettings> m_agreed;      // the line the server took last
 };
 
 }  // namespace platform
