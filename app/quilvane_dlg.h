@@ -151,7 +151,8 @@ class CQuilvaneDlg : public platform::CDialog, private send::PageHost {
   // send::PageHost, for the pages.
   bool PortOpen() const override;
   platform::ClockFields Clock() const override;
-  void Transmit(std::span<const std::uint8_t> bytes) override;
+  int Transmit(std::span<const std::uint8_t> bytes) override;
+  bool TransmitPending() const override;
   void ShowSentTotal(int total) override;
   void ShowHint(std::u16string_view text) override;
   void StartTimedSend(unsigned periodMs) override;

@@ -1,5 +1,5 @@
 #pragma once
-// A sending page's running total of the bytes it passed to the engine.
+// A sending page's running total of the bytes the engine queued for it.
 #include <cstddef>
 #include <cstdint>
 

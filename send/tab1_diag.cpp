@@ -74,6 +74,11 @@ BOOL CTab1Diag::OnInitDialog() {
 }
 
 void CTab1Diag::OnBnClickedSend() {
+  // A tick of timed send is skipped while an earlier send still waits for the
+  // device: a timer faster than the device then sends at the device's pace
+  // and never overflows the transmit ring. (The send button is disabled
+  // meanwhile, so every call now is a tick.)
+  if (m_bTimedSendRuns && m_host.TransmitPending()) return;
   // A period that is not a number stops the exchange there (the layer has
   // said so); the send goes on with the members as they stand.
   UpdateData(TRUE);
@@ -84,15 +89,17 @@ void CTab1Diag::OnBnClickedSend() {
   if (m_bHexSend) {
     const std::vector<std::uint8_t> bytes = send::ParseHexText(message);
     if (m_host.PortOpen()) send::TransmitAndCount(m_host, bytes, m_nSentTotal);
-    return;  // the hint line keeps its text
+    return;  // the hint line keeps its text, unless the send was refused
   }
   if (!m_host.PortOpen()) return;
-  // The number advances with every text send, prefix or not.
-  m_nSendSeq = send::AddToSentTotal(m_nSendSeq, 1);
+  // The number advances with every text send, prefix or not; a send the
+  // engine refused keeps it, so the device sees no gap.
+  const int sendSeq = send::AddToSentTotal(m_nSendSeq, 1);
   std::string payload =
-      m_bInsert ? ExpandPrefix(m_strInsert, m_host.Clock(), m_nSendSeq) : std::string();
+      m_bInsert ? ExpandPrefix(m_strInsert, m_host.Clock(), sendSeq) : std::string();
   payload += message;
-  send::TransmitAndCount(m_host, payload, m_nSentTotal);
+  if (!send::TransmitAndCount(m_host, payload, m_nSentTotal)) return;  // the hint says so
+  m_nSendSeq = sendSeq;
   // The hint line shows exactly what went out, prefix included.
   m_host.ShowHint(send::FromAnsi(payload));
 }
@@ -106,12 +113,14 @@ void CTab1Diag::OnBnClickedAutoSend() {
   UpdateData(TRUE);
   if (m_bAutoSend == 0) {
     m_host.StopTimedSend();
+    m_bTimedSendRuns = false;
     EnableSendControls(TRUE);
     return;
   }
   if (m_nPeriod != 0) {
     EnableSendControls(FALSE);
     m_host.StartTimedSend(m_nPeriod);
+    m_bTimedSendRuns = true;
     return;
   }
   AfxMessageBox(kSetThePeriod);
@@ -123,6 +132,7 @@ void CTab1Diag::EndTimedSend() {
   m_bAutoSend = 0;
   EnableSendControls(TRUE);
   m_host.StopTimedSend();
+  m_bTimedSendRuns = false;
   UpdateData(FALSE);
 }
 

@@ -17,7 +17,7 @@ class CTab1Diag : public layout::CResizablePage {
   // (m_layout, the page's anchoring layout, comes first, from the base.)
   int m_bHexSend = 0;
   platform::CString m_strSendText;
-  int m_nSentTotal = 0;          // bytes this page passed to the engine since the port opened
+  int m_nSentTotal = 0;          // bytes the engine queued for this page since the port opened
   platform::UINT m_nPeriod = 0;  // timed-send period in ms
   int m_bAutoSend = 0;
   platform::CButton m_btnSend;
@@ -25,7 +25,8 @@ class CTab1Diag : public layout::CResizablePage {
   platform::CString m_strInsert;  // the prefix template
   int m_nSendSeq = 0;             // what %C of the prefix shows
 
-  // Sends the message once: the send button, and each tick of timed send.
+  // Sends the message once: the send button, and each tick of timed send
+  // that finds nothing of an earlier send waiting for the device.
   void OnBnClickedSend();
   // Timed send stops (the port closed): the check box shows it cleared and
   // the send button and the period edit are enabled again.
@@ -46,6 +47,7 @@ class CTab1Diag : public layout::CResizablePage {
   void EnableSendControls(platform::BOOL enable);
 
   send::PageHost& m_host;
+  bool m_bTimedSendRuns = false;  // between the host's StartTimedSend and StopTimedSend
 
   static const platform::MessageMapEntry<CTab1Diag> kMessageMap[];
 };

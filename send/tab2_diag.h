@@ -28,7 +28,7 @@ class CTab2Diag : public layout::CResizablePage {
   std::array<int, kCommandCount> m_bItemHex{};
   std::array<int, kCommandCount> m_bItemCrLf{};
   std::array<platform::CString, kCommandCount> m_strItemText;
-  int m_nSentTotal = 0;  // bytes this page has passed to the engine since the port opened
+  int m_nSentTotal = 0;  // bytes the engine queued for this page since the port opened
 
   // Shows page m_nCurPage of the store in the rows and the controls (after
   // the settings are loaded). A page outside 0-9 is first brought to the

@@ -93,16 +93,26 @@ void CMySerialPort::ClosePort() {
   ResetRings();
 }
 
-void CMySerialPort::EnqueueTx(const uint8_t* data, int length) {
-  if (!m_device.IsOpen() || data == nullptr || length <= 0) return;
-  {
-    std::lock_guard<std::mutex> lock(m_txMutex);
-    // Once full, the ring stays full for the rest of the call: nothing drains
-    // it while the lock is held.
-    for (int i = 0; i < length && m_txRing.Push(data[i]); ++i) {
+int CMySerialPort::EnqueueTx(const uint8_t* data, int length) {
+  if (!m_device.IsOpen() || data == nullptr || length <= 0) return 0;
+  // Only a running writer makes room. The window thread, the only caller, is
+  // also the one that starts, pauses and closes, so this holds for the call.
+  const bool writerMakesRoom = m_bRunning != 0 && !m_bPaused && m_writerThread.joinable();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTxRoomWaitMs);
+  std::unique_lock<std::mutex> lock(m_txMutex);
+  // A block that fits the ring waits for room for all of it, so that a device
+  // never gets part of a frame; a longer one takes what room there is.
+  const int needed = length <= m_txRing.capacity ? length : 1;
+  const auto hasRoom = [&] { return m_txRing.capacity - m_txRing.count >= needed; };
+  int queued = 0;
+  while (queued < length) {
+    if (!hasRoom() && !(writerMakesRoom && m_txRoomCv.wait_until(lock, deadline, hasRoom))) {
+      break;
     }
+    queued += m_txRing.PushSome(data + queued, length - queued);
+    m_txCv.notify_one();
   }
-  m_txCv.notify_one();
+  return queued;
 }
 
 void CMySerialPort::SuspendThreads() {
@@ -121,7 +131,7 @@ void CMySerialPort::ResumeThreads() {
   m_ctlCv.notify_all();
 }
 
-int CMySerialPort::TxPending() {
+int CMySerialPort::TxPending() const {
   std::lock_guard<std::mutex> lock(m_txMutex);
   return m_txRing.count;
 }
@@ -236,6 +246,7 @@ unsigned CMySerialPort::WriterThreadProc(CMySerialPort* self) {
         self->m_writeBuf[self->m_nWriteLen++] = b;
       }
     }
+    self->m_txRoomCv.notify_all();  // an EnqueueTx may wait for this room
     // Bytes the device does not take before the deadline are lost.
     self->m_device.Write(self->m_writeBuf, self->m_nWriteLen, self->m_writeWake.Fd(),
                          &self->m_bRunning);

@@ -60,6 +60,10 @@ class CMySerialPort {
   static constexpr int kStreamHandOffMs = 40;
   static_assert(kBatchBytes >= kReadBlock && kBatchBytes <= 65536, "a batch fits the ring");
   static_assert(kReadBlock >= 1 && kReadBlock <= 4096, "the driver queues at most 4096 bytes");
+  // The longest an EnqueueTx waits for room in the transmit ring: long
+  // enough for the writer to take a block or two from a slow device, short
+  // enough that the window thread, which calls it, never seems to freeze.
+  static constexpr int kTxRoomWaitMs = 150;
 
   // Shows the constructor's failure message. The window sets it to a message
   // box; the default writes the text to stderr.
@@ -80,9 +84,14 @@ class CMySerialPort {
   // Stops and joins both threads, then closes the port and empties both
   // rings. With no port open it only clears the run flag and the rings.
   void ClosePort();
-  // Queues bytes for the writer; nothing when no port is open or length <= 0.
-  // Bytes that find the ring full are dropped.
-  void EnqueueTx(const uint8_t* data, int length);
+  // Queues bytes for the writer and returns how many it queued: 0 when no
+  // port is open or length <= 0. A block that fits the ring goes in whole or
+  // not at all: when the ring lacks room, the call waits up to kTxRoomWaitMs
+  // for the writer to make it, and queues nothing if it did not (at once
+  // when the writer is paused or not started). A block longer than the ring
+  // takes the room there is and then what the writer makes until the same
+  // deadline; the rest is not queued. Nothing is dropped inside the engine.
+  int EnqueueTx(const uint8_t* data, int length);
   // Pause: the writer, then the reader, stop at the top of their next cycle
   // and wait for ResumeThreads or ClosePort (the reader also before it
   // notifies). Neither is ever stopped inside a locked section. Only a
@@ -91,7 +100,7 @@ class CMySerialPort {
   void ResumeThreads();
 
   // Bytes waiting in the transmit ring.
-  int TxPending();
+  int TxPending() const;
   // Why the last OpenPort failed, and the device path it tried ("" when the
   // COM name mapped to nothing).
   const platform::SerialOpenError& LastOpenError() const { return m_device.LastOpenError(); }
@@ -129,9 +138,10 @@ class CMySerialPort {
   platform::MessageTarget* m_pOwner = nullptr;
   int m_nPort = 0;
   platform::SerialLineSettings m_lineSettings;
-  std::mutex m_txMutex;            // guards m_txRing
-  std::condition_variable m_txCv;  // bytes queued, pause or close
-  ByteRing m_txRing;               // bytes waiting to be written
+  mutable std::mutex m_txMutex;        // guards m_txRing
+  std::condition_variable m_txCv;      // bytes queued, pause or close
+  std::condition_variable m_txRoomCv;  // the writer took bytes from m_txRing
+  ByteRing m_txRing;                   // bytes waiting to be written
   uint8_t m_writeBuf[kWriteBlock];
   int m_nWriteLen = 0;
   std::thread m_writerThread;

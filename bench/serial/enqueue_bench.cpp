@@ -1,8 +1,9 @@
 // The send path of the engine alone: bytes per second from EnqueueTx to the
 // device side of a pty, for a large amount queued in 64 KiB calls, as a
-// page sending a big file would queue it. EnqueueTx drops what does not fit
-// the transmit ring, so each call waits until the ring has room for all of
-// it; the device side checks that every byte arrived, in order.
+// page sending a big file would queue it. EnqueueTx refuses a block that
+// finds no room within its short wait, so each call first waits until the
+// ring has room for all of it; the device side checks that every byte
+// arrived, in order.
 //
 //   serial_enqueue_bench [bytes]      (default 16 MiB)
 #include <poll.h>

@@ -28,6 +28,7 @@ namespace {
 
 constexpr int kMultiSendTab = 1;
 constexpr char16_t kClosedPortMessage[] = u"请先打开串口，然后才能发送";
+constexpr char16_t kSendNotFinished[] = u"发送缓冲区已满，本次发送未完成";
 
 CString Hint(int count) {
   return u"待发送字符个数: " + FormatDecimal(count);
@@ -442,6 +443,33 @@ TEST_F(MultiSendPageTest, InitialisationClearsTheStoreOnly) {
   EXPECT_EQ(page().m_nSentTotal, 0);
   EXPECT_EQ(page().m_nCurPage, 4);
   EXPECT_EQ(PageShown(), u"4");
+}
+
+// A device that stops reading: sends that find no room in the transmit ring
+// are refused and say so in the hint line, and the counter matches what the
+// device gets once it reads again. The next send that goes takes the word
+// back.
+TEST_F(MultiSendPageTest, SendsToAStalledDeviceAreRefusedAloudAndNotCounted) {
+  OpenPort();
+  const QString command(10000, QChar(0x6EE1));  // 20 000 bytes in CP936
+  const std::string bytes = QByteArray("\xC2\xFA").repeated(10000).toStdString();
+  Edit(0)->setFocus();
+  Edit(0)->insert(command);
+  for (int i = 0; i < 12; ++i) Click(IDC_MULTI_SEND0);
+  EXPECT_EQ(HintLine(), kSendNotFinished);
+
+  // What the counter says, and then only the next command (below).
+  const std::string arrived = device.Read(static_cast<size_t>(page().m_nSentTotal));
+  EXPECT_EQ(SentCounter(), FormatDecimal(static_cast<long long>(arrived.size())));
+  ASSERT_EQ(arrived.size() % bytes.size(), 0u) << "a command went in part";
+  EXPECT_LT(arrived.size(), 12 * bytes.size());
+  for (size_t at = 0; at < arrived.size(); at += bytes.size()) {
+    EXPECT_TRUE(arrived.compare(at, bytes.size(), bytes) == 0) << "command at " << at;
+  }
+
+  Click(IDC_MULTI_SEND0);
+  EXPECT_TRUE(device.Read(bytes.size()) == bytes);
+  EXPECT_NE(HintLine(), kSendNotFinished);
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,11 +27,14 @@ using namespace platform;
 
 namespace {
 
-// Records every call a page makes.
+// Records every call a page makes. Its transmit ring queues up to `room`
+// bytes and reports how many it took.
 class FakePageHost : public send::PageHost {
  public:
   bool portOpen = true;
   ClockFields clock{2026, 1, 2, 3, 4, 5};
+  size_t room = SIZE_MAX;
+  bool pending = false;  // what TransmitPending says
   std::string transmitted;
   std::vector<int> totalsShown;
   std::vector<CString> hints;
@@ -37,9 +43,13 @@ class FakePageHost : public send::PageHost {
 
   bool PortOpen() const override { return portOpen; }
   ClockFields Clock() const override { return clock; }
-  void Transmit(std::span<const std::uint8_t> bytes) override {
-    transmitted.append(bytes.begin(), bytes.end());
+  int Transmit(std::span<const std::uint8_t> bytes) override {
+    const size_t taken = std::min(room, bytes.size());
+    room -= taken;
+    transmitted.append(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(taken));
+    return static_cast<int>(taken);
   }
+  bool TransmitPending() const override { return pending; }
   void ShowSentTotal(int total) override { totalsShown.push_back(total); }
   void ShowHint(std::u16string_view text) override { hints.emplace_back(text); }
   void StartTimedSend(unsigned periodMs) override { timedSendStarts.push_back(periodMs); }
@@ -147,5 +157,134 @@ INSTANTIATE_TEST_SUITE_P(
                                      },
                                      res::tab3::IDC_BTN_DGUS_SEND}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A tick of timed send while an earlier send still waits for the device is
+// skipped whole: nothing queued, nothing counted, no number used up. A click
+// of the send button is never skipped.
+TEST_F(PageHostTest, TimedSendSkipsItsTickWhileAnEarlierSendWaitsForTheDevice) {
+  auto page = MakePage<CTab1Diag>();
+  page->m_strSendText = u"T";
+  page->m_bInsert = 1;
+  page->m_strInsert = u"#%C ";
+  page->m_nPeriod = 1;
+  page->UpdateData(FALSE);
+  Click(*page, res::tab1::IDC_CHECK_AUTOSEND);
+  ASSERT_EQ(host.timedSendStarts, std::vector<unsigned>{1});
+
+  host.pending = true;
+  page->OnBnClickedSend();  // the window's timer ticks
+  page->OnBnClickedSend();
+  EXPECT_EQ(host.transmitted, "");
+  EXPECT_TRUE(host.totalsShown.empty());
+
+  host.pending = false;
+  page->OnBnClickedSend();
+  EXPECT_EQ(host.transmitted, "#1 T");
+
+  Click(*page, res::tab1::IDC_CHECK_AUTOSEND);  // timed send off
+  host.pending = true;
+  Click(*page, res::tab1::IDC_BTN_SEND);
+  EXPECT_EQ(host.transmitted, "#1 T#2 T");
+  EXPECT_EQ(host.totalsShown, (std::vector<int>{4, 8}));
+  page->DestroyWindow();
+}
+
+// Each page's send with the host's transmit ring short of room: only what
+// the ring took counts, and the hint line says the send did not finish.
+struct RefusedSendCase {
+  const char* name;
+  std::function<std::unique_ptr<CDialog>(PageHostTest&)> make;
+  int sendButton;
+  friend void PrintTo(const RefusedSendCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class RefusedSendTest : public PageHostTest,
+                        public ::testing::WithParamInterface<RefusedSendCase> {};
+
+TEST_P(RefusedSendTest, CountsOnlyWhatWasQueuedAndSaysSo) {
+  std::unique_ptr<CDialog> page = GetParam().make(*this);
+  const CString refused(send::kSendNotFinished);
+
+  host.room = 0;
+  Click(*page, GetParam().sendButton);
+  EXPECT_EQ(host.transmitted, "");
+  EXPECT_EQ(host.totalsShown, std::vector<int>{0});
+  ASSERT_FALSE(host.hints.empty());
+  EXPECT_EQ(host.hints.back(), refused);
+
+  host.room = 2;
+  Click(*page, GetParam().sendButton);
+  EXPECT_EQ(host.transmitted.size(), 2u);
+  EXPECT_EQ(host.totalsShown.back(), 2);
+  EXPECT_EQ(host.hints.back(), refused);
+
+  host.room = SIZE_MAX;
+  const size_t hintsBefore = host.hints.size();
+  Click(*page, GetParam().sendButton);
+  const size_t whole = host.transmitted.size() - 2;
+  EXPECT_GT(whole, 2u);
+  EXPECT_EQ(host.totalsShown.back(), static_cast<int>(2 + whole));
+  for (size_t i = hintsBefore; i < host.hints.size(); ++i) EXPECT_NE(host.hints[i], refused);
+  page->DestroyWindow();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryPage, RefusedSendTest,
+    ::testing::Values(RefusedSendCase{"SingleSendText",
+                                      [](PageHostTest& t) -> std::unique_ptr<CDialog> {
+                                        auto page = t.MakePage<CTab1Diag>();
+                                        page->m_strSendText = u"hello";
+                                        page->UpdateData(FALSE);
+                                        return page;
+                                      },
+                                      res::tab1::IDC_BTN_SEND},
+                      RefusedSendCase{"SingleSendHex",
+                                      [](PageHostTest& t) -> std::unique_ptr<CDialog> {
+                                        auto page = t.MakePage<CTab1Diag>();
+                                        page->m_bHexSend = 1;
+                                        page->m_strSendText = u"01 02 03 04";
+                                        page->UpdateData(FALSE);
+                                        return page;
+                                      },
+                                      res::tab1::IDC_BTN_SEND},
+                      RefusedSendCase{"MultiSend",
+                                      [](PageHostTest& t) -> std::unique_ptr<CDialog> {
+                                        auto page = t.MakePage<CTab2Diag>();
+                                        page->m_strRowText[0] = u"hello";
+                                        page->m_bRowCrLf[0] = 1;
+                                        page->UpdateData(FALSE);
+                                        return page;
+                                      },
+                                      res::tab2::IDC_MULTI_SEND0},
+                      RefusedSendCase{"Dgus",
+                                      [](PageHostTest& t) -> std::unique_ptr<CDialog> {
+                                        auto page = t.MakePage<CTab3Diag>();
+                                        page->m_strHead = u"5A A5";
+                                        page->m_strIns = u"82";
+                                        page->m_strAddr = u"1000";
+                                        page->m_strContent = u"AB";
+                                        page->UpdateData(FALSE);
+                                        return page;
+                                      },
+                                      res::tab3::IDC_BTN_DGUS_SEND}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A refused text send keeps its number: the next one that goes takes it.
+TEST_F(PageHostTest, ARefusedTextSendKeepsItsNumberAndItsHint) {
+  auto page = MakePage<CTab1Diag>();
+  page->m_strSendText = u"hi";
+  page->m_bInsert = 1;
+  page->m_strInsert = u"#%C ";
+  page->UpdateData(FALSE);
+
+  host.room = 0;
+  Click(*page, res::tab1::IDC_BTN_SEND);
+  EXPECT_EQ(host.hints.back(), CString(send::kSendNotFinished));
+  host.room = SIZE_MAX;
+  Click(*page, res::tab1::IDC_BTN_SEND);
+  EXPECT_EQ(host.transmitted, "#1 hi");
+  EXPECT_EQ(host.hints.back(), u"#1 hi");
+  page->DestroyWindow();
+}
 
 }  // namespace

@@ -32,6 +32,7 @@ using namespace res::tab1;
 namespace {
 
 constexpr char16_t kHexAdvice[] = u"16进制数字中间用 一个或多个空格分开";
+constexpr char16_t kSendNotFinished[] = u"发送缓冲区已满，本次发送未完成";
 
 // `unit` repeated until the text holds `length` UTF-16 units.
 std::u16string Repeat(std::u16string_view unit, size_t length) {
@@ -526,6 +527,51 @@ TEST_F(SingleSendPageTest, HexViewOfALongMessageIsWholeAndSendsItsBytes) {
   Send();
   EXPECT_EQ(Arrived(bytes.size()), bytes);
   EXPECT_EQ(TxCount(), FormatDecimal(static_cast<long long>(bytes.size())));
+}
+
+// A device that stops reading: the line and the transmit ring fill. Clicks
+// that find no room are refused and say so; the counter then matches what
+// the device gets once it reads again, in whole messages.
+TEST_F(SingleSendPageTest, SendsToAStalledDeviceAreRefusedAloudAndNotCounted) {
+  OpenPort();
+  const std::u16string message = Repeat(u"满", 8000);
+  const std::string bytes = EncodeAnsi(message);
+  ASSERT_EQ(bytes.size(), 16000u);
+  PasteMessage(message);
+  // 224 000 bytes: more than the line and the ring hold together.
+  for (int i = 0; i < 14; ++i) Send();
+  EXPECT_EQ(Hint(), kSendNotFinished);
+
+  const std::string arrived = Drain(1000);
+  EXPECT_EQ(TxCount(), FormatDecimal(static_cast<long long>(arrived.size())));
+  ASSERT_EQ(arrived.size() % bytes.size(), 0u) << "a message went in part";
+  EXPECT_LT(arrived.size(), 14 * bytes.size());
+  for (size_t at = 0; at < arrived.size(); at += bytes.size()) {
+    EXPECT_TRUE(arrived.compare(at, bytes.size(), bytes) == 0) << "message at " << at;
+  }
+  Send();  // room again
+  EXPECT_EQ(Arrived(bytes.size()), bytes);
+  EXPECT_EQ(Hint(), message);
+}
+
+// Timed send far faster than a device that stops reading: a tick waits for
+// the previous one to drain, so nothing is refused, and the counter matches
+// what the device gets.
+TEST_F(SingleSendPageTest, TimedSendToAStalledDeviceSkipsTicksAndCountsWhatArrives) {
+  OpenPort();
+  PasteMessage(Repeat(u"T", 4000));
+  TypeInto(IDC_EDIT_PERIOD, "1");
+  ClickPage(IDC_CHECK_AUTOSEND);
+  QTest::qWait(1500);  // the device reads nothing meanwhile
+  ClickPage(IDC_CHECK_AUTOSEND);
+  ASSERT_EQ(dlg->m_nAutoSendTimerId, 0);
+  EXPECT_NE(Hint(), kSendNotFinished);
+
+  const std::string arrived = Drain(1000);
+  EXPECT_FALSE(arrived.empty());
+  EXPECT_EQ(TxCount(), FormatDecimal(static_cast<long long>(arrived.size())));
+  EXPECT_EQ(arrived.size() % 4000, 0u);
+  EXPECT_EQ(arrived, std::string(arrived.size(), 'T'));
 }
 
 }  // namespace

@@ -51,8 +51,11 @@ class EngineTest : public ::testing::Test {
     return result;
   }
   bool OpenAndStart() { return Open() == 1 && Start() == 1; }
-  void Enqueue(const std::vector<uint8_t>& bytes) {
-    OnWindow([&] { m_engine.EnqueueTx(bytes.data(), static_cast<int>(bytes.size())); });
+  // What EnqueueTx reports queued.
+  int Enqueue(const std::vector<uint8_t>& bytes) {
+    int queued = -1;
+    OnWindow([&] { queued = m_engine.EnqueueTx(bytes.data(), static_cast<int>(bytes.size())); });
+    return queued;
   }
   void Close() {
     OnWindow([this] { m_engine.ClosePort(); });

@@ -59,27 +59,29 @@ TEST_F(EngineTest, QueuedBytesReachTheDeviceInOrder) {
 
 TEST_F(EngineTest, TransmitRingTakesWhatFitsAndOnlyWhileOpen) {
   const std::vector<uint8_t> bytes = Pattern(65537, 3);
-  Enqueue(bytes);  // no port open
+  EXPECT_EQ(Enqueue(bytes), 0);  // no port open
   EXPECT_EQ(TxPending(), 0);
 
   ASSERT_EQ(Open(), 1);  // threads not started: nothing drains the ring
   OnWindow([&] {
-    m_engine.EnqueueTx(bytes.data(), 0);
-    m_engine.EnqueueTx(bytes.data(), -5);
-    m_engine.EnqueueTx(nullptr, 10);
+    EXPECT_EQ(m_engine.EnqueueTx(bytes.data(), 0), 0);
+    EXPECT_EQ(m_engine.EnqueueTx(bytes.data(), -5), 0);
+    EXPECT_EQ(m_engine.EnqueueTx(nullptr, 10), 0);
   });
   EXPECT_EQ(TxPending(), 0);
-  Enqueue(bytes);
-  EXPECT_EQ(TxPending(), 65536);  // the 65537th byte was dropped
+  // Longer than the ring: what fits is queued and reported, the rest not.
+  EXPECT_EQ(Enqueue(bytes), 65536);
+  EXPECT_EQ(TxPending(), 65536);
+  EXPECT_EQ(Enqueue({1, 2, 3}), 0);  // nothing makes room: refused at once
 
   ASSERT_EQ(Start(), 1);
   EXPECT_EQ(m_pty.ReadExactly(65536), std::vector<uint8_t>(bytes.begin(), bytes.end() - 1));
   EXPECT_TRUE(m_pty.ReadFor(std::chrono::milliseconds(50)).empty());
 
-  Enqueue(bytes);
+  EXPECT_GE(Enqueue(bytes), 65536);  // and the last byte too if the writer made room in time
   Close();
   EXPECT_EQ(TxPending(), 0);  // emptied by the close
-  Enqueue(bytes);
+  EXPECT_EQ(Enqueue(bytes), 0);
   EXPECT_EQ(TxPending(), 0);  // and nothing is queued after it
 }
 
