@@ -1,6 +1,7 @@
 #include "receive/stream_decoder.h"
 
 #include <array>
+#include <cstddef>
 
 #include "platform/codepage.h"
 
@@ -59,26 +60,43 @@ bool IsGbTrail(unsigned char b) {
   return b >= 0x40 && b <= 0xFE && b != 0x7F;
 }
 
-// The two-byte characters decoded so far, each converted once.
+// Every two-byte character, converted once for the process. The table is
+// built whole by the first decoder that needs it, on whichever thread: a
+// function-local static is initialised once while other threads wait, and
+// is only read after.
 class Gb18030Pairs {
  public:
-  const std::u16string& Decode(unsigned char lead, unsigned char trail) {
-    Entry& e = m_entries[(lead - 0x81) * 191 + (trail - 0x40)];
-    if (!e.known) {
-      const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-      e.text = platform::Decode(platform::CodePage::kGb18030, std::string_view(pair, 2));
-      e.known = true;
+  Gb18030Pairs() {
+    for (unsigned lead = kFirstLead; lead <= kLastLead; ++lead) {
+      for (unsigned trail = kFirstTrail; trail <= kLastTrail; ++trail) {
+        if (!IsGbTrail(static_cast<unsigned char>(trail))) continue;
+        const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        m_text[Index(lead, trail)] =
+            platform::Decode(platform::CodePage::kGb18030, std::string_view(pair, 2));
+      }
     }
-    return e.text;
+  }
+
+  const std::u16string& Decode(unsigned char lead, unsigned char trail) const {
+    return m_text[Index(lead, trail)];
   }
 
  private:
-  struct Entry {
-    std::u16string text;
-    bool known = false;
-  };
-  std::array<Entry, 126 * 191> m_entries{};
+  static constexpr unsigned kFirstLead = 0x81, kLastLead = 0xFE;
+  static constexpr unsigned kFirstTrail = 0x40, kLastTrail = 0xFE;
+  static constexpr std::size_t kTrails = kLastTrail - kFirstTrail + 1;
+
+  static std::size_t Index(unsigned lead, unsigned trail) {
+    return std::size_t{lead - kFirstLead} * kTrails + (trail - kFirstTrail);
+  }
+
+  std::array<std::u16string, (kLastLead - kFirstLead + 1) * kTrails> m_text;
 };
+
+const Gb18030Pairs& Pairs() {
+  static const Gb18030Pairs pairs;
+  return pairs;
+}
 
 }  // namespace
 
@@ -146,7 +164,6 @@ void StreamDecoder::AppendUtf8(unsigned char b, std::u16string& out) {
 // One byte (00-7F), two (81-FE, then 40-7E or 80-FE) or four (81-FE, 30-39,
 // 81-FE, 30-39).
 void StreamDecoder::AppendGb18030(unsigned char b, std::u16string& out) {
-  static Gb18030Pairs pairs;
   if (m_nHeld > 0) {
     const bool fits = m_nHeld == 1   ? IsGbTrail(b) || IsGbDigit(b)
                       : m_nHeld == 2 ? IsGbLead(b)
@@ -156,7 +173,7 @@ void StreamDecoder::AppendGb18030(unsigned char b, std::u16string& out) {
       const auto lead = static_cast<unsigned char>(m_held[0]);
       std::u16string text;
       if (m_nHeld == 2 && IsGbTrail(b)) {
-        text = pairs.Decode(lead, b);
+        text = Pairs().Decode(lead, b);
       } else if (m_nHeld == 4) {
         text = platform::Decode(platform::CodePage::kGb18030, std::string_view(m_held, 4));
       } else {
