@@ -1,8 +1,8 @@
 #include "settings/port_map_section.h"
 
 #include "platform/codepage.h"
-#include "platform/serial/ports/com_ports.h"
 #include "platform/profile.h"
+#include "platform/serial/ports/com_ports.h"
 
 namespace settings {
 
@@ -23,7 +23,7 @@ std::string ReadPortMapSection(const std::string& path) {
         platform::EncodeUtf8(file.Get(kPortMapSection, key, u"", kValueChars));
     if (value.empty() || value.find(';') != std::string::npos) continue;
     if (!map.empty()) map += ';';
-    map += name + "=" + value;
+    map.append(name).append("=").append(value);
   }
   return map;
 }

@@ -101,7 +101,7 @@ void MultiLineEdit::TrimHistory() {
 // the document. The text moves only when the part let go is at least as
 // long as the part kept, so an append costs the same with any history.
 void MultiLineEdit::TrimTextTail() {
-  constexpr qsizetype kWorthMoving = 128 * 1024;  // characters
+  constexpr qsizetype kWorthMoving = qsizetype{128} * 1024;  // characters
   if (m_text.size() < kWorthMoving) return;
   const std::vector<qsizetype> starts = m_count.LastLineStarts(m_nTailLines);
   if (starts.empty()) return;
