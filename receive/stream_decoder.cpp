@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "platform/codepage.h"
+#include "platform/utf8_rules.h"
 
 namespace receive {
 
@@ -23,31 +24,6 @@ void AppendCodePoint(char32_t code, std::u16string& out) {
   } else {
     out += static_cast<char16_t>(code);
   }
-}
-
-// The range the byte after a UTF-8 lead byte must be in: narrower than
-// 80-BF for the leads whose full range would allow overlong forms,
-// surrogates or codes above U+10FFFF.
-bool IsUtf8Second(unsigned char lead, unsigned char b) {
-  switch (lead) {
-    case 0xE0:
-      return b >= 0xA0 && b <= 0xBF;
-    case 0xED:
-      return b >= 0x80 && b <= 0x9F;
-    case 0xF0:
-      return b >= 0x90 && b <= 0xBF;
-    case 0xF4:
-      return b >= 0x80 && b <= 0x8F;
-    default:
-      return b >= 0x80 && b <= 0xBF;
-  }
-}
-
-size_t Utf8Length(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;  // a continuation byte, or one UTF-8 never uses
 }
 
 bool IsGbLead(unsigned char b) {
@@ -135,11 +111,12 @@ void StreamDecoder::RejectLead(unsigned char b, std::u16string& out) {
 void StreamDecoder::AppendUtf8(unsigned char b, std::u16string& out) {
   if (m_nHeld > 0) {
     const auto lead = static_cast<unsigned char>(m_held[0]);
-    const bool fits = m_nHeld == 1 ? IsUtf8Second(lead, b) : (b >= 0x80 && b <= 0xBF);
+    const bool fits =
+        m_nHeld == 1 ? platform::utf8::IsSecondByte(lead, b) : platform::utf8::IsContinuation(b);
     if (fits) {
       m_held[m_nHeld++] = static_cast<char>(b);
       if (m_nHeld < m_nNeeded) return;
-      char32_t code = lead & (0x7F >> m_nNeeded);
+      char32_t code = platform::utf8::LeadBits(lead, m_nNeeded);
       for (size_t i = 1; i < m_nHeld; ++i) code = (code << 6) | (m_held[i] & 0x3F);
       m_nHeld = 0;
       AppendCodePoint(code, out);
@@ -152,7 +129,7 @@ void StreamDecoder::AppendUtf8(unsigned char b, std::u16string& out) {
     AppendSingle(b, out);
     return;
   }
-  m_nNeeded = Utf8Length(b);
+  m_nNeeded = platform::utf8::SequenceLength(b);
   if (m_nNeeded == 0) {
     out += kReplacement;
     return;
