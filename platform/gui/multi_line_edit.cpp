@@ -13,9 +13,9 @@
 #include <utility>
 
 #include "platform/gui/assistive_tools.h"
-#include "platform/gui/controls.h"
 #include "platform/gui/frame_clock.h"
 #include "platform/gui/multi_line_edit_accessible.h"
+#include "platform/gui/push_button.h"
 
 namespace platform::detail {
 
