@@ -1,7 +1,8 @@
 // Received text in UTF-8 or GB18030: the text is the same however the bytes
 // are cut into batches, and bytes that are valid in the code page as a
 // whole decode to what glibc's iconv makes of them (less NUL and CR, which
-// the receive area does not show).
+// the receive area does not show). UTF-8 of any kind decodes as the
+// platform's one-shot decoder has it, wrong bytes included.
 #include <iconv.h>
 
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/codepage.h"
 #include "receive/stream_decoder.h"
 #include "tests/fuzz/fuzz_split.h"
 
@@ -18,6 +20,15 @@ namespace {
 
 using receive::StreamDecoder;
 using receive::TextEncoding;
+
+// `text` as the receive area shows it: without NUL and CR.
+std::u16string Shown(const std::u16string& text) {
+  std::u16string shown;
+  for (const char16_t unit : text) {
+    if (unit != u'\0' && unit != u'\r') shown += unit;
+  }
+  return shown;
+}
 
 // iconv's UTF-16 for `bytes`; nothing when they are not valid as a whole.
 std::optional<std::u16string> Iconv(const char* charset, std::string_view bytes) {
@@ -35,11 +46,7 @@ std::optional<std::u16string> Iconv(const char* charset, std::string_view bytes)
     return std::nullopt;
   }
   out.resize(out.size() - toLeft / sizeof(char16_t));
-  std::u16string shown;
-  for (const char16_t unit : out) {
-    if (unit != u'\0' && unit != u'\r') shown += unit;
-  }
-  return shown;
+  return Shown(out);
 }
 
 }  // namespace
@@ -68,6 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (const auto converted = Iconv(gb18030 ? "GB18030" : "UTF-8", bytes)) {
     if (!once.Held().empty() || whole != *converted) std::abort();
+  }
+  if (!gb18030 && once.Held().empty() && whole != Shown(platform::DecodeUtf8(bytes))) {
+    std::abort();
   }
   return 0;
 }
