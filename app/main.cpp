@@ -8,6 +8,7 @@
 #include "app/quilvane_app.h"
 #include "platform/gui/gui_application.h"
 #include "platform/gui/termination_signals.h"
+#include "platform/heap_policy.h"
 
 namespace {
 CQuilvaneApp theApp;
@@ -21,6 +22,7 @@ int PrintAndExit(const std::string& text) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  platform::ReturnLargeBlocksAtOnce();  // before any thread: see heap_policy.h
   switch (app::ActionForArguments(argc, argv)) {
     case app::StartAction::kPrintVersion:
       return PrintAndExit(app::VersionText());

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/utf8_rules.h"
+
 namespace platform {
 namespace {
 
@@ -221,27 +223,14 @@ std::u16string DecodeUtf8(std::string_view bytes) {
   size_t pos = 0;
   while (pos < bytes.size()) {
     const auto lead = static_cast<unsigned char>(bytes[pos]);
-    // Sequence length and the smallest code it may carry (rejects overlong forms).
-    size_t length = 1;
-    char32_t code = lead;
-    char32_t minimum = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2, code = lead & 0x1F, minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3, code = lead & 0x0F, minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4, code = lead & 0x07, minimum = 0x10000;
-    } else if (lead >= 0x80) {
-      length = 0;  // a continuation byte or a byte UTF-8 never uses
-    }
+    const size_t length = utf8::SequenceLength(lead);
+    char32_t code = length == 1 ? lead : utf8::LeadBits(lead, length);
     bool wellFormed = length > 0 && pos + length <= bytes.size();
     for (size_t i = 1; wellFormed && i < length; ++i) {
       const auto next = static_cast<unsigned char>(bytes[pos + i]);
-      wellFormed = (next & 0xC0) == 0x80;
+      wellFormed = i == 1 ? utf8::IsSecondByte(lead, next) : utf8::IsContinuation(next);
       code = (code << 6) | (next & 0x3F);
     }
-    wellFormed =
-        wellFormed && code >= minimum && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
     if (!wellFormed) {
       out += kReplacementChar;
       ++pos;

@@ -19,6 +19,19 @@ std::u16string DecodeAnsi(std::string_view bytes);
 // one the user chose instead.
 enum class CodePage { kCp936, kUtf8, kGb18030 };
 
+// The code pages a user may choose, in the order they are offered: the name
+// they are shown by and the Windows number a settings file keeps them as.
+struct CodePageChoice {
+  CodePage page;
+  std::u16string_view name;
+  int number;
+};
+inline constexpr CodePageChoice kCodePageChoices[] = {
+    {CodePage::kCp936, u"GBK", 936},
+    {CodePage::kUtf8, u"UTF-8", 65001},
+    {CodePage::kGb18030, u"GB18030", 54936},
+};
+
 // UTF-16 to `page`, as EncodeAnsi does (GB18030 holds every character; a
 // lone surrogate becomes '?'; UTF-8 as EncodeUtf8).
 std::string Encode(CodePage page, std::u16string_view text);

@@ -11,6 +11,8 @@ namespace platform {
 // the top of the heap is handed back only beyond 64 MiB, as the library
 // itself does once its bound has grown: under a flood the same smaller
 // blocks are freed and taken again many times a second.
+// Call it before any thread starts (first in main, before Qt): the C
+// library's setting of these bounds is not thread-safe.
 void ReturnLargeBlocksAtOnce();
 
 }  // namespace platform

@@ -192,7 +192,7 @@ std::optional<std::string> FollowLinks(const std::string& path, SystemError& err
       return std::nullopt;
     }
     target.resize(static_cast<size_t>(length));
-    if (!target.starts_with('/')) target = FolderOf(current) + "/" + target;
+    if (!target.starts_with('/')) target.insert(0, FolderOf(current) + '/');
     current = target;
   }
   error = {"readlink", ELOOP};

@@ -51,7 +51,7 @@ std::string ChooseSettingsFilePath(const SettingsLocation& location) {
   if (!location.overrideFolder.empty()) {
     return InFolder(location.overrideFolder, kSettingsFileName);
   }
-  const std::string beside = InFolder(location.programFolder, kSettingsFileName);
+  std::string beside = InFolder(location.programFolder, kSettingsFileName);
   if (location.programFolderWritable) return beside;
   // A relative XDG_CONFIG_HOME is invalid and ignored, as the XDG rules say.
   std::string configHome = location.xdgConfigHome;

@@ -10,15 +10,19 @@ SystemError ErrorFromErrno(const char* step) {
   return {step, errno};
 }
 
+std::string ErrnoText(int err) {
+  char buffer[256];
+  // The GNU strerror_r: the text may be in the buffer or a static string.
+  return strerror_r(err, buffer, sizeof buffer);
+}
+
 std::string DescribeSystemError(std::string_view subject, const SystemError& error) {
   std::string line(subject);
   line += ": ";
   line += error.step != nullptr ? error.step : "?";
   if (error.err != 0) {
-    char buffer[256];
-    // The GNU strerror_r: the text may be in the buffer or a static string.
     line += ": ";
-    line += strerror_r(error.err, buffer, sizeof buffer);
+    line += ErrnoText(error.err);
   }
   return line;
 }

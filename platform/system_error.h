@@ -17,7 +17,10 @@ struct SystemError {
 // `step` with the errno as it stands now.
 SystemError ErrorFromErrno(const char* step);
 
-// "<subject>: <step>: <reason>", the reason being strerror(err); without
+// The system's text for errno `err`, as strerror gives it, from any thread.
+std::string ErrnoText(int err);
+
+// "<subject>: <step>: <reason>", the reason being ErrnoText(err); without
 // ": <reason>" when err is 0.
 std::string DescribeSystemError(std::string_view subject, const SystemError& error);
 

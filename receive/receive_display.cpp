@@ -12,12 +12,6 @@
 using namespace platform;
 using namespace res;
 
-namespace {
-
-constexpr int kMaxReceiveLines = 200;
-
-}  // namespace
-
 LRESULT CQuilvaneDlg::OnCommRxData(WPARAM, LPARAM) {
   auto* recv = static_cast<CEdit*>(GetDlgItem(IDC_EDIT_RECV));
   // The check box cannot change during the batch: both run on this thread.
@@ -50,12 +44,13 @@ LRESULT CQuilvaneDlg::OnCommRxData(WPARAM, LPARAM) {
   // after it and in view. The area shows it at its next frame, however many
   // batches come before then; its text and line count include it at once.
   if (!batch.empty()) recv->AppendAtEnd(batch);
-  // Kept lines beyond the design's 200 are trimmed by the area itself, in
-  // text display: hex display has no line breaks, and one paragraph of many
-  // thousand lines would cost the document a layout of all of them at every
-  // change, so it keeps the 200-line rule.
-  const bool keepsLines = m_receiveView.historyLines != kMaxReceiveLines && !hexDisplay;
-  if (!keepsLines && recv->GetLineCount() > kMaxReceiveLines) {
+  // A longer history is trimmed by the area itself, in text display: hex
+  // display has no line breaks, and one paragraph of many thousand lines
+  // would cost the document a layout of all of them at every change, so it
+  // is emptied as at first.
+  const int emptiedPast = settings::kEmptiedPastLines;
+  const bool keepsLines = m_receiveView.historyLines != emptiedPast && !hexDisplay;
+  if (!keepsLines && recv->GetLineCount() > emptiedPast) {
     recv->SetWindowText(u"");
     m_receiveText.StartLine();
   }

@@ -27,14 +27,6 @@ enum : UINT_PTR {
 constexpr std::u16string_view kHistoryCaptions[] = {u"保留200行", u"保留1万行", u"保留10万行"};
 static_assert(std::size(kHistoryCaptions) == std::size(settings::kHistoryChoices));
 
-struct CodePageItem {
-  CodePage page;
-  std::u16string_view caption;
-};
-constexpr CodePageItem kCodePageItems[] = {{CodePage::kCp936, u"GBK编码"},
-                                           {CodePage::kUtf8, u"UTF-8编码"},
-                                           {CodePage::kGb18030, u"GB18030编码"}};
-
 UINT Checked(bool on) {
   return MF_STRING | (on ? MF_CHECKED : 0);
 }
@@ -51,9 +43,9 @@ void CQuilvaneDlg::SetUpReceiveView() {
 
 void CQuilvaneDlg::ApplyReceiveView() {
   auto* recv = static_cast<CEdit*>(GetDlgItem(IDC_EDIT_RECV));
-  // 200 lines is the rule of the receive handler, which empties the area.
+  // The first behaviour is the receive handler's, which empties the area.
   const int kept = m_receiveView.historyLines;
-  recv->SetHistoryLines(kept == settings::kHistoryChoices[0] ? 0 : kept);
+  recv->SetHistoryLines(kept == settings::kEmptiedPastLines ? 0 : kept);
   send::SetPayloadCodePage(m_receiveView.codePage);
 }
 
@@ -65,9 +57,9 @@ CMenu CQuilvaneDlg::ReceiveViewMenu() const {
                     kHistoryFirst + i, CString(kHistoryCaptions[i]));
   }
   menu.AppendMenu(MF_SEPARATOR);
-  for (size_t i = 0; i < std::size(kCodePageItems); ++i) {
-    menu.AppendMenu(Checked(m_receiveView.codePage == kCodePageItems[i].page), kCodePageFirst + i,
-                    CString(kCodePageItems[i].caption));
+  for (size_t i = 0; i < std::size(kCodePageChoices); ++i) {
+    menu.AppendMenu(Checked(m_receiveView.codePage == kCodePageChoices[i].page), kCodePageFirst + i,
+                    CString(kCodePageChoices[i].name) + u"编码");
   }
   menu.AppendMenu(MF_SEPARATOR);
   menu.AppendMenu(Checked(m_receiveView.removeEscapes != 0), kRemoveEscapes, u"去除终端控制符");
@@ -80,8 +72,8 @@ CMenu CQuilvaneDlg::ReceiveViewMenu() const {
 void CQuilvaneDlg::OnReceiveViewItem(UINT_PTR id) {
   if (id >= kHistoryFirst && id < kHistoryFirst + std::size(settings::kHistoryChoices)) {
     m_receiveView.historyLines = settings::kHistoryChoices[id - kHistoryFirst];
-  } else if (id >= kCodePageFirst && id < kCodePageFirst + std::size(kCodePageItems)) {
-    m_receiveView.codePage = kCodePageItems[id - kCodePageFirst].page;
+  } else if (id >= kCodePageFirst && id < kCodePageFirst + std::size(kCodePageChoices)) {
+    m_receiveView.codePage = kCodePageChoices[id - kCodePageFirst].page;
   } else if (id == kRemoveEscapes) {
     m_receiveView.removeEscapes = !m_receiveView.removeEscapes;
   } else if (id == kTimeStamps) {

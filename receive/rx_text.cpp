@@ -40,7 +40,7 @@ class DecodedPairs {
     char16_t units[2] = {0, 0};
     unsigned char length = kUnknown;
   };
-  std::array<Entry, 127 * 127> m_entries{};
+  std::array<Entry, std::size_t{127} * 127> m_entries{};
 };
 
 void AppendPairedByte(unsigned char b, std::u16string& out) {

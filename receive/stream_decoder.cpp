@@ -1,8 +1,10 @@
 #include "receive/stream_decoder.h"
 
 #include <array>
+#include <cstddef>
 
 #include "platform/codepage.h"
+#include "platform/utf8_rules.h"
 
 namespace receive {
 
@@ -24,31 +26,6 @@ void AppendCodePoint(char32_t code, std::u16string& out) {
   }
 }
 
-// The range the byte after a UTF-8 lead byte must be in: narrower than
-// 80-BF for the leads whose full range would allow overlong forms,
-// surrogates or codes above U+10FFFF.
-bool IsUtf8Second(unsigned char lead, unsigned char b) {
-  switch (lead) {
-    case 0xE0:
-      return b >= 0xA0 && b <= 0xBF;
-    case 0xED:
-      return b >= 0x80 && b <= 0x9F;
-    case 0xF0:
-      return b >= 0x90 && b <= 0xBF;
-    case 0xF4:
-      return b >= 0x80 && b <= 0x8F;
-    default:
-      return b >= 0x80 && b <= 0xBF;
-  }
-}
-
-size_t Utf8Length(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;  // a continuation byte, or one UTF-8 never uses
-}
-
 bool IsGbLead(unsigned char b) {
   return b >= 0x81 && b <= 0xFE;
 }
@@ -59,26 +36,43 @@ bool IsGbTrail(unsigned char b) {
   return b >= 0x40 && b <= 0xFE && b != 0x7F;
 }
 
-// The two-byte characters decoded so far, each converted once.
+// Every two-byte character, converted once for the process. The table is
+// built whole by the first decoder that needs it, on whichever thread: a
+// function-local static is initialised once while other threads wait, and
+// is only read after.
 class Gb18030Pairs {
  public:
-  const std::u16string& Decode(unsigned char lead, unsigned char trail) {
-    Entry& e = m_entries[(lead - 0x81) * 191 + (trail - 0x40)];
-    if (!e.known) {
-      const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-      e.text = platform::Decode(platform::CodePage::kGb18030, std::string_view(pair, 2));
-      e.known = true;
+  Gb18030Pairs() {
+    for (unsigned lead = kFirstLead; lead <= kLastLead; ++lead) {
+      for (unsigned trail = kFirstTrail; trail <= kLastTrail; ++trail) {
+        if (!IsGbTrail(static_cast<unsigned char>(trail))) continue;
+        const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        m_text[Index(lead, trail)] =
+            platform::Decode(platform::CodePage::kGb18030, std::string_view(pair, 2));
+      }
     }
-    return e.text;
+  }
+
+  const std::u16string& Decode(unsigned char lead, unsigned char trail) const {
+    return m_text[Index(lead, trail)];
   }
 
  private:
-  struct Entry {
-    std::u16string text;
-    bool known = false;
-  };
-  std::array<Entry, 126 * 191> m_entries{};
+  static constexpr unsigned kFirstLead = 0x81, kLastLead = 0xFE;
+  static constexpr unsigned kFirstTrail = 0x40, kLastTrail = 0xFE;
+  static constexpr std::size_t kTrails = kLastTrail - kFirstTrail + 1;
+
+  static std::size_t Index(unsigned lead, unsigned trail) {
+    return std::size_t{lead - kFirstLead} * kTrails + (trail - kFirstTrail);
+  }
+
+  std::array<std::u16string, (kLastLead - kFirstLead + 1) * kTrails> m_text;
 };
+
+const Gb18030Pairs& Pairs() {
+  static const Gb18030Pairs pairs;
+  return pairs;
+}
 
 }  // namespace
 
@@ -117,11 +111,12 @@ void StreamDecoder::RejectLead(unsigned char b, std::u16string& out) {
 void StreamDecoder::AppendUtf8(unsigned char b, std::u16string& out) {
   if (m_nHeld > 0) {
     const auto lead = static_cast<unsigned char>(m_held[0]);
-    const bool fits = m_nHeld == 1 ? IsUtf8Second(lead, b) : (b >= 0x80 && b <= 0xBF);
+    const bool fits =
+        m_nHeld == 1 ? platform::utf8::IsSecondByte(lead, b) : platform::utf8::IsContinuation(b);
     if (fits) {
       m_held[m_nHeld++] = static_cast<char>(b);
       if (m_nHeld < m_nNeeded) return;
-      char32_t code = lead & (0x7F >> m_nNeeded);
+      char32_t code = platform::utf8::LeadBits(lead, m_nNeeded);
       for (size_t i = 1; i < m_nHeld; ++i) code = (code << 6) | (m_held[i] & 0x3F);
       m_nHeld = 0;
       AppendCodePoint(code, out);
@@ -134,7 +129,7 @@ void StreamDecoder::AppendUtf8(unsigned char b, std::u16string& out) {
     AppendSingle(b, out);
     return;
   }
-  m_nNeeded = Utf8Length(b);
+  m_nNeeded = platform::utf8::SequenceLength(b);
   if (m_nNeeded == 0) {
     out += kReplacement;
     return;
@@ -146,7 +141,6 @@ void StreamDecoder::AppendUtf8(unsigned char b, std::u16string& out) {
 // One byte (00-7F), two (81-FE, then 40-7E or 80-FE) or four (81-FE, 30-39,
 // 81-FE, 30-39).
 void StreamDecoder::AppendGb18030(unsigned char b, std::u16string& out) {
-  static Gb18030Pairs pairs;
   if (m_nHeld > 0) {
     const bool fits = m_nHeld == 1   ? IsGbTrail(b) || IsGbDigit(b)
                       : m_nHeld == 2 ? IsGbLead(b)
@@ -156,7 +150,7 @@ void StreamDecoder::AppendGb18030(unsigned char b, std::u16string& out) {
       const auto lead = static_cast<unsigned char>(m_held[0]);
       std::u16string text;
       if (m_nHeld == 2 && IsGbTrail(b)) {
-        text = pairs.Decode(lead, b);
+        text = Pairs().Decode(lead, b);
       } else if (m_nHeld == 4) {
         text = platform::Decode(platform::CodePage::kGb18030, std::string_view(m_held, 4));
       } else {

@@ -69,8 +69,8 @@ constexpr ControlTemplate kCrLfHeads[] = {
     {IDC_MULTI_CRLFHEAD_R, ControlKind::Static, u"CR/LF", 453, 16, 20, 8},
 };
 
-constexpr std::size_t kControlCount =
-    4 * kRowCount + 2 * std::size(kColumns) + std::size(kPageSwitcher) + std::size(kCrLfHeads);
+constexpr std::size_t kControlCount = std::size_t{4} * kRowCount + 2 * std::size(kColumns) +
+                                      std::size(kPageSwitcher) + std::size(kCrLfHeads);
 
 constexpr std::array<ControlTemplate, kControlCount> MakeControls() {
   std::array<ControlTemplate, kControlCount> out{};
@@ -109,7 +109,7 @@ constexpr std::array<ControlTemplate, kControlCount> kControls = MakeControls();
 
 // The rows' check boxes and command edits have no caption: the headers of
 // their column name them.
-constexpr int kNamedPerRow = 3;
+constexpr std::size_t kNamedPerRow = 3;
 
 constexpr std::array<LabelFor, kNamedPerRow * kRowCount> MakeLabels() {
   std::array<LabelFor, kNamedPerRow * kRowCount> out{};

@@ -22,7 +22,7 @@ std::string ReadPortMapSection(const platform::ProfileSnapshot& file) {
         platform::EncodeUtf8(file.Get(kPortMapSection, key, u"", kValueChars));
     if (value.empty() || value.find(';') != std::string::npos) continue;
     if (!map.empty()) map += ';';
-    map += name + "=" + value;
+    map.append(name).append("=").append(value);
   }
   return map;
 }

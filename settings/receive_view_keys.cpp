@@ -9,7 +9,9 @@ namespace settings {
 
 namespace {
 
-using platform::CodePage;
+// Code pages are kept by their Windows numbers, which a user of the file knows.
+using platform::CodePageChoice;
+using platform::kCodePageChoices;
 
 constexpr std::u16string_view kHistoryKey = u"HISTORY_LINES";
 constexpr std::u16string_view kCodePageKey = u"CODE_PAGE";
@@ -17,14 +19,6 @@ constexpr std::u16string_view kRemoveEscapesKey = u"REMOVE_ESCAPES";
 constexpr std::u16string_view kTimeStampsKey = u"TIME_STAMPS";
 constexpr std::u16string_view kKeys[] = {kHistoryKey, kCodePageKey, kRemoveEscapesKey,
                                          kTimeStampsKey};
-
-// Code pages by their Windows numbers, which a user of the file knows.
-struct CodePageNumber {
-  CodePage page;
-  int number;
-};
-constexpr CodePageNumber kCodePageNumbers[] = {
-    {CodePage::kCp936, 936}, {CodePage::kUtf8, 65001}, {CodePage::kGb18030, 54936}};
 
 constexpr std::u16string_view kMissing = u"\x01";  // no key holds this
 
@@ -55,7 +49,7 @@ ReceiveViewOptions ReadReceiveViewOptions(const ProfileReader& read) {
     options.historyLines = number;
   }
   if (ReadWholeNumber(read, kCodePageKey, number)) {
-    for (const CodePageNumber& known : kCodePageNumbers) {
+    for (const CodePageChoice& known : kCodePageChoices) {
       if (known.number == number) options.codePage = known.page;
     }
   }
@@ -72,8 +66,8 @@ bool ReceiveViewStored(const ProfileReader& read) {
 
 std::vector<ProfileWrite> ReceiveViewWrites(const ReceiveViewOptions& options, bool stored) {
   if (!stored && options == ReceiveViewOptions{}) return {};
-  int codePage = 936;
-  for (const CodePageNumber& known : kCodePageNumbers) {
+  int codePage = kCodePageChoices[0].number;
+  for (const CodePageChoice& known : kCodePageChoices) {
     if (known.page == options.codePage) codePage = known.number;
   }
   const std::u16string section(kReceiveViewSection);

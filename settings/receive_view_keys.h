@@ -11,10 +11,14 @@
 
 namespace settings {
 
+// The receive area's first behaviour: the batch that takes it past this
+// many lines empties it.
+inline constexpr int kEmptiedPastLines = 200;
+
 struct ReceiveViewOptions {
-  // Lines the receive area keeps; 200: the batch that makes line 201
-  // empties it, any other value: the oldest lines beyond it are dropped.
-  int historyLines = 200;
+  // Lines the receive area keeps; kEmptiedPastLines: emptied past them, any
+  // other value: the oldest lines beyond it are dropped.
+  int historyLines = kEmptiedPastLines;
   platform::CodePage codePage = platform::CodePage::kCp936;  // display and payloads
   int removeEscapes = 0;                                     // terminal sequences removed
   int timeStamps = 0;                                        // "[hh:mm:ss.mmm] " per line
@@ -23,7 +27,7 @@ struct ReceiveViewOptions {
 };
 
 inline constexpr std::u16string_view kReceiveViewSection = u"RECEIVE_VIEW";
-inline constexpr int kHistoryChoices[] = {200, 10000, 100000};
+inline constexpr int kHistoryChoices[] = {kEmptiedPastLines, 10000, 100000};
 
 ReceiveViewOptions ReadReceiveViewOptions(const ProfileReader& read);
 // The writes that keep `options`: none while every option is as at first,

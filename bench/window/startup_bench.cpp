@@ -37,6 +37,7 @@
 #include "platform/gui/dialog.h"
 #include "platform/gui/gui_application.h"
 #include "platform/gui/termination_signals.h"
+#include "platform/heap_policy.h"
 #include "platform/profile.h"
 #include "send/content_rules.h"
 #include "settings/settings_file.h"
@@ -80,6 +81,7 @@ class FirstPaintWatch : public QObject {
 };
 
 int RunChild(long long startNs, int argc, char** argv) {
+  platform::ReturnLargeBlocksAtOnce();
   QApplication qtApp(argc, argv);
   platform::InitDialogApplication(qtApp);
   platform::CloseWindowsOnTerminationSignals();

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "platform/control_labels.h"
-#include "platform/gui/controls.h"
+#include "platform/gui/tab_control.h"
 
 namespace platform::detail {
 

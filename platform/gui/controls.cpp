@@ -9,8 +9,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStyleOptionTabWidgetFrame>
-#include <QStylePainter>
 #include <algorithm>
 
 #include "platform/gui/accessible_names.h"
@@ -18,7 +16,9 @@
 #include "platform/gui/drop_list.h"
 #include "platform/gui/edit_text.h"
 #include "platform/gui/multi_line_edit.h"
+#include "platform/gui/push_button.h"
 #include "platform/gui/single_line_edit.h"
+#include "platform/gui/tab_control.h"
 
 namespace platform::detail {
 
@@ -27,46 +27,6 @@ namespace {
 QString ToQ(std::u16string_view text) {
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
-
-// A tab strip no taller than the room the page rectangle leaves it.
-class TabStrip : public QTabBar {
- public:
-  using QTabBar::QTabBar;
-
- protected:
-  QSize tabSizeHint(int index) const override {
-    QSize size = QTabBar::tabSizeHint(index);
-    size.setHeight(std::min(size.height(), kTabStripHeight));
-    return size;
-  }
-};
-
-// The dialog layer's push button: Return on it presses it, as Space does.
-// The template's default button is also the one Return presses anywhere
-// else in its dialog (see DefaultButtonOf).
-class PushButton : public QPushButton {
- public:
-  PushButton(const QString& text, QWidget* parent, bool isTemplateDefault)
-      : QPushButton(text, parent), m_bTemplateDefault(isTemplateDefault) {
-    // Qt's own default-button tracking would make the last focused button
-    // the one Return presses from an edit; the dialog decides that instead.
-    setAutoDefault(false);
-    setDefault(isTemplateDefault);
-  }
-  bool IsTemplateDefault() const { return m_bTemplateDefault; }
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override {
-    if (IsDialogReturn(event)) {
-      click();
-      return;
-    }
-    QPushButton::keyPressEvent(event);
-  }
-
- private:
-  bool m_bTemplateDefault;
-};
 
 QWidget* MakeButton(QWidget* parent, const ControlTemplate& c, const ControlEventSink& sink) {
   auto* button = new PushButton(ToQ(c.text), parent, c.kind == ControlKind::DefPushButton);
@@ -171,69 +131,6 @@ QRect ControlRect(QWidget* widget, const ControlTemplate& c, const DialogUnits& 
 }
 
 }  // namespace
-
-TabControlWidget::TabControlWidget(QWidget* parent) : QWidget(parent), m_strip(new TabStrip(this)) {
-  m_strip->setDrawBase(false);
-  m_strip->setExpanding(false);
-  // The strip is what takes the focus and shows it; the frame around the
-  // pages passes it on.
-  setFocusProxy(m_strip);
-  QObject::connect(m_strip, &QTabBar::currentChanged, this, [this] {
-    if (!m_bSelecting && m_onUserSelect) m_onUserSelect();
-  });
-}
-
-int TabControlWidget::SelectSilently(int index) {
-  const int previous = m_strip->currentIndex();
-  m_bSelecting = true;
-  m_strip->setCurrentIndex(index);
-  m_bSelecting = false;
-  return previous;
-}
-
-int TabControlWidget::InsertSilently(int index, const QString& text) {
-  m_bSelecting = true;
-  const int at = m_strip->insertTab(index, text);
-  m_bSelecting = false;
-  return at;
-}
-
-void TabControlWidget::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  m_strip->setGeometry(0, 0, width(), std::min(m_strip->sizeHint().height(), kTabStripHeight));
-}
-
-void TabControlWidget::paintEvent(QPaintEvent*) {
-  QStylePainter painter(this);
-  QStyleOptionTabWidgetFrame frame;
-  frame.initFrom(this);
-  const int top = std::min(m_strip->sizeHint().height(), kTabStripHeight) - 1;
-  frame.rect = QRect(0, top, width(), height() - top);
-  frame.shape = QTabBar::RoundedNorth;
-  frame.tabBarSize = m_strip->sizeHint();
-  frame.tabBarRect = m_strip->geometry();
-  painter.drawPrimitive(QStyle::PE_FrameTabWidget, frame);
-}
-
-bool IsDialogReturn(const QKeyEvent* event) {
-  const Qt::KeyboardModifiers mods = event->modifiers();
-  return (event->key() == Qt::Key_Return && mods == Qt::NoModifier) ||
-         (event->key() == Qt::Key_Enter && (mods & ~Qt::KeypadModifier) == Qt::NoModifier);
-}
-
-QPushButton* DefaultButtonOf(QWidget* surface) {
-  if (surface == nullptr) return nullptr;
-  for (QPushButton* button : surface->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
-    const auto* mine = dynamic_cast<const PushButton*>(button);
-    if (mine != nullptr && mine->IsTemplateDefault()) return button;
-  }
-  return nullptr;
-}
-
-QWidget* FocusReceiver(QWidget* control) {
-  if (auto* tab = dynamic_cast<TabControlWidget*>(control)) return tab->Strip();
-  return control;
-}
 
 QWidget* CreateControl(QWidget* parent, const ControlTemplate& c, const DialogUnits& units,
                        const ControlEventSink& sink) {

@@ -14,6 +14,8 @@
 #include "platform/gui/accessible_names.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/data_exchange.h"
+#include "platform/gui/push_button.h"
+#include "platform/gui/tab_control.h"
 
 namespace platform {
 

@@ -8,7 +8,6 @@
 #include <QTranslator>
 
 #include "platform/gui/app_icon.h"
-#include "platform/heap_policy.h"
 
 namespace platform {
 
@@ -30,7 +29,6 @@ class DialogStyle : public QProxyStyle {
 }  // namespace
 
 bool InitDialogApplication(QApplication& app) {
-  ReturnLargeBlocksAtOnce();
   if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
     app.setStyle(new DialogStyle(fusion));
   }

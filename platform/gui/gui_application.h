@@ -1,13 +1,12 @@
 #pragma once
 // Start-up of the GUI side: style, Qt's own texts in Chinese, the program's
-// name and icon, the heap's policy.
+// name and icon.
 class QApplication;
 
 namespace platform {
 
 // Fusion style (drop-down lists open below their control), the application
-// name and icon, large freed blocks returned to the system at once
-// (ReturnLargeBlocksAtOnce), and Qt's zh_CN translations (so Qt's own
+// name and icon, and Qt's zh_CN translations (so Qt's own
 // buttons read "确定"). Returns false when the translations could not be loaded (Qt's
 // texts then stay in English).
 bool InitDialogApplication(QApplication& app);

@@ -13,9 +13,9 @@
 #include <utility>
 
 #include "platform/gui/assistive_tools.h"
-#include "platform/gui/controls.h"
 #include "platform/gui/frame_clock.h"
 #include "platform/gui/multi_line_edit_accessible.h"
+#include "platform/gui/push_button.h"
 
 namespace platform::detail {
 
@@ -101,7 +101,7 @@ void MultiLineEdit::TrimHistory() {
 // the document. The text moves only when the part let go is at least as
 // long as the part kept, so an append costs the same with any history.
 void MultiLineEdit::TrimTextTail() {
-  constexpr qsizetype kWorthMoving = 128 * 1024;  // characters
+  constexpr qsizetype kWorthMoving = qsizetype{128} * 1024;  // characters
   if (m_text.size() < kWorthMoving) return;
   const std::vector<qsizetype> starts = m_count.LastLineStarts(m_nTailLines);
   if (starts.empty()) return;

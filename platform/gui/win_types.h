@@ -10,6 +10,10 @@
 namespace platform {
 
 using BOOL = int;
+// Height the tab control's strip may take, in pixels: its pages start this
+// far below the top of its client area.
+inline constexpr int kTabStripHeight = 25;
+
 inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;
 using UINT = unsigned;

@@ -15,6 +15,7 @@
 #include "platform/gui/edit_text.h"
 #include "platform/gui/menu.h"
 #include "platform/gui/multi_line_edit.h"
+#include "platform/gui/tab_control.h"
 
 namespace platform {
 

@@ -98,9 +98,7 @@ class CComboBox : public CWnd {
 
 class CTabCtrl : public CWnd {
  public:
-  // Height the tab strip may take: the pages start this many pixels below
-  // the top of the control's client area.
-  static constexpr int kStripHeight = 25;
+  static constexpr int kStripHeight = kTabStripHeight;
 
   using CWnd::CWnd;
   int InsertItem(int index, const CString& text);

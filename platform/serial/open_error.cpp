@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/system_error.h"
+
 namespace platform {
 
 const char* SerialOpenStepName(SerialOpenStep step) {
@@ -43,7 +45,7 @@ std::string DescribeSerialOpenError(const std::string& device, const SerialOpenE
   } else if (!error.detail.empty()) {
     reason = error.detail;
   } else {
-    reason = std::strerror(error.err);
+    reason = ErrnoText(error.err);
   }
   return device + ": " + SerialOpenStepName(error.step) + ": " + reason;
 }

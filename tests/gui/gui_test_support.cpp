@@ -19,6 +19,7 @@
 
 #include "platform/gui/gui_application.h"
 #include "platform/gui/message_box.h"
+#include "platform/heap_policy.h"
 
 namespace qvtest {
 
@@ -44,6 +45,7 @@ QApplication& App() {
   static char name[] = "quilvane-gui-test";
   static char* argv[] = {name, nullptr};
   static QApplication* app = [] {
+    platform::ReturnLargeBlocksAtOnce();  // as the program does before Qt starts
     auto* created = new QApplication(argc, argv);
     platform::InitDialogApplication(*created);
     return created;

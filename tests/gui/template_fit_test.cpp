@@ -80,8 +80,8 @@ TEST(TemplateFit, TabStripFitsAboveThePageRectangle) {
     if (c.kind != ControlKind::Tab) continue;
     auto* tab = static_cast<detail::TabControlWidget*>(dialog.GetDlgItem(c.id)->GetWidget());
     static_cast<CTabCtrl*>(dialog.GetDlgItem(c.id))->InsertItem(0, u"单项发送");
-    EXPECT_LE(tab->Strip()->geometry().bottom() + 1, detail::kTabStripHeight);
-    EXPECT_LE(tab->Strip()->tabRect(0).height(), detail::kTabStripHeight);
+    EXPECT_LE(tab->Strip()->geometry().bottom() + 1, platform::kTabStripHeight);
+    EXPECT_LE(tab->Strip()->tabRect(0).height(), platform::kTabStripHeight);
   }
   dialog.DestroyWindow();
 }

@@ -2,6 +2,8 @@
 // and links made, removed, renamed into place or handed to another mode
 // each bring a notice to the window thread; a burst brings one; nothing is
 // posted again before the window acknowledges, and nothing when all is still.
+// A watched folder removed and made again (/dev/serial/by-id with the last
+// adapter unplugged and the next plugged in) is watched again.
 #include "platform/serial/ports/device_folder_watch.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +125,47 @@ TEST_F(DeviceFolderWatchTest, FoldersThatCannotBeWatchedAreRefused) {
   m_watch.Stop();
   Touch("after-stop");
   EXPECT_TRUE(StaysQuiet(m_notices));
+}
+
+TEST_F(DeviceFolderWatchTest, AFolderRemovedAndMadeAgainIsWatchedAgain) {
+  const struct {
+    const char* what;
+    const char* watched;  // under the temporary folder
+    const char* removed;
+    bool watchAgain;  // the window asks again once it is back, as a new listing does
+  } cases[] = {
+      {"the folder alone", "by-id", "by-id", false},
+      {"the folder with its parent", "serial/by-id", "serial", false},
+      {"asked for again when back", "by-path", "by-path", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = m_folder / c.watched;
+    int before = m_notices;
+    fs::create_directories(folder);
+    ASSERT_TRUE(NoticeComes(before + 1)) << "the folder made";
+    bool watched = false;
+    ASSERT_TRUE(m_window.RunSync([&] { watched = m_watch.Watch(folder.string()); }));
+    ASSERT_TRUE(watched);
+    ASSERT_TRUE(StaysQuiet(m_notices));
+
+    before = m_notices;
+    fs::remove_all(m_folder / c.removed);
+    ASSERT_TRUE(NoticeComes(before + 1)) << "the removal";
+    ASSERT_TRUE(StaysQuiet(m_notices));
+    before = m_notices;
+    fs::create_directories(folder);
+    ASSERT_TRUE(NoticeComes(before + 1)) << "the folder made again";
+    if (c.watchAgain) {
+      ASSERT_TRUE(m_window.RunSync([&] { watched = m_watch.Watch(folder.string()); }));
+      EXPECT_TRUE(watched);
+    }
+    ASSERT_TRUE(StaysQuiet(m_notices));
+
+    before = m_notices;
+    std::ofstream(folder / "usb-adapter") << "";
+    EXPECT_TRUE(NoticeComes(before + 1)) << "a device in the folder that came back";
+  }
 }
 
 }  // namespace

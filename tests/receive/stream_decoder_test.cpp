@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -114,5 +115,28 @@ const DecodeCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, StreamDecoderTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The GB18030 pair table is shared by every decoder of the process: two
+// decoders that meet it for the first time on two threads at once both read
+// it whole (ThreadSanitizer sees a race if its filling is not guarded).
+TEST(StreamDecoderThreads, TwoDecodersOnTwoThreadsGetTheSameText) {
+  std::string everyPair;
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      if (trail == 0x7F) continue;
+      everyPair += static_cast<char>(lead);
+      everyPair += static_cast<char>(trail);
+    }
+  }
+  std::u16string texts[2];
+  {
+    std::jthread first([&] { StreamDecoder(kGb).Append(everyPair, texts[0]); });
+    std::jthread second([&] { StreamDecoder(kGb).Append(everyPair, texts[1]); });
+  }
+  std::u16string alone;
+  StreamDecoder(kGb).Append(everyPair, alone);
+  EXPECT_EQ(texts[0], alone);
+  EXPECT_EQ(texts[1], alone);
+}
 
 }  // namespace

@@ -160,7 +160,7 @@ int main(int argc, char* argv[]) {
   sigset_t stopSignals, waitMask;
   sigemptyset(&stopSignals);
   for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stopSignals, s);
-  sigprocmask(SIG_BLOCK, &stopSignals, &waitMask);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, &waitMask);
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);

@@ -90,8 +90,12 @@ UsbFacts ReadUsbFacts(const fs::path& ttyFolder) {
     if (!vendor.empty() && !product.empty()) {
       const std::string name = ReadAttribute(folder / "product");
       const std::string serial = ReadAttribute(folder / "serial");
-      const std::string ids = vendor + ":" + product;
-      return {ids + (name.empty() ? "" : " " + name), serial.empty() ? "" : ids + ":" + serial};
+      std::string ids = vendor;
+      ids.append(":").append(product);
+      UsbFacts facts{ids, serial.empty() ? "" : ids};
+      if (!name.empty()) facts.description.append(" ").append(name);
+      if (!serial.empty()) facts.identity.append(":").append(serial);
+      return facts;
     }
     folder = folder.parent_path();
   }

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <system_error>
 
 namespace platform {
@@ -42,8 +44,11 @@ bool DeviceFolderWatch::Start(MessageTarget* target, unsigned msg) {
 
 bool DeviceFolderWatch::Watch(const std::string& folder) {
   if (m_inotify < 0 || folder.empty()) return false;
+  const std::lock_guard<std::mutex> lock(m_lock);
   if (m_folders.count(folder) != 0) return true;
-  if (inotify_add_watch(m_inotify, folder.c_str(), kChanges) < 0) return false;
+  const int watch = inotify_add_watch(m_inotify, folder.c_str(), kChanges);
+  if (watch < 0) return false;
+  m_watches[watch] = folder;
   m_folders.insert(folder);
   return true;
 }
@@ -55,16 +60,56 @@ void DeviceFolderWatch::Stop() {
   }
   if (m_inotify >= 0) close(m_inotify);
   m_inotify = -1;
+  const std::lock_guard<std::mutex> lock(m_lock);
   m_folders.clear();
+  m_watches.clear();
+  m_lost.clear();
 }
 
 bool DeviceFolderWatch::DrainEvents() {
   alignas(inotify_event) char buffer[4096];
   for (;;) {
     const ssize_t got = read(m_inotify, buffer, sizeof buffer);
-    if (got > 0) continue;
     if (got < 0 && errno == EINTR) continue;
-    return got < 0 && errno == EAGAIN;
+    if (got <= 0) return got < 0 && errno == EAGAIN;
+    for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= got;) {
+      inotify_event event;
+      std::memcpy(&event, buffer + at, sizeof event);
+      if ((event.mask & IN_IGNORED) != 0) Forget(event.wd);
+      at += static_cast<ssize_t>(sizeof event + event.len);
+    }
+  }
+}
+
+void DeviceFolderWatch::Forget(int watch) {
+  const std::lock_guard<std::mutex> lock(m_lock);
+  const auto found = m_watches.find(watch);
+  if (found == m_watches.end()) return;
+  if (m_folders.count(found->second) != 0) m_lost.insert(found->second);
+  m_watches.erase(found);
+}
+
+void DeviceFolderWatch::RewatchLost() {
+  const std::lock_guard<std::mutex> lock(m_lock);
+  for (auto lost = m_lost.begin(); lost != m_lost.end();) {
+    const int watch = inotify_add_watch(m_inotify, lost->c_str(), kChanges);
+    if (watch >= 0) {
+      m_watches[watch] = *lost;
+      lost = m_lost.erase(lost);
+      continue;
+    }
+    // An ancestor that stays watched after its folder is back costs a
+    // notice for its own changes at most.
+    std::filesystem::path ancestor = std::filesystem::path(*lost).parent_path();
+    for (; !ancestor.empty(); ancestor = ancestor.parent_path()) {
+      const int above = inotify_add_watch(m_inotify, ancestor.c_str(), kChanges);
+      if (above >= 0) {
+        m_watches.emplace(above, ancestor.string());  // may be a folder asked for
+        break;
+      }
+      if (ancestor == ancestor.root_path()) break;
+    }
+    ++lost;
   }
 }
 
@@ -79,6 +124,7 @@ void DeviceFolderWatch::Run() {
     if (ready < 0 || (fds[1].revents & POLLIN)) return;
     if (ready > 0) {
       if (!DrainEvents()) return;
+      RewatchLost();
       if (timeout < 0) burstStart = Clock::now();
       timeout = kSettleMs;  // wait until the burst is over, but not for ever
       if (Clock::now() - burstStart < std::chrono::milliseconds(kMaxDelayMs)) continue;

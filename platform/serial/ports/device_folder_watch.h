@@ -5,7 +5,12 @@
 // (udev hands a new node to its group a moment after the kernel makes it).
 // A burst of changes makes one notice. The watching thread sleeps in poll()
 // until then, so an idle watch costs no processor time.
+// A watched folder that is removed is watched again when it comes back
+// (/dev/serial/by-id goes with the last USB adapter and returns with the
+// next): until then its nearest existing ancestor is watched for it.
 #include <atomic>
+#include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -42,14 +47,24 @@ class DeviceFolderWatch {
 
  private:
   void Run();
-  // Reads and discards every event waiting; false when the watch failed.
+  // Reads every event waiting, noting the watches the kernel dropped; false
+  // when the watch failed.
   bool DrainEvents();
+  // A watch the kernel dropped (its folder went): a folder asked for waits
+  // to come back.
+  void Forget(int watch);
+  // Watches the folders that went and have come back; for the others, the
+  // nearest ancestor that exists, whose changes tell when they return.
+  void RewatchLost();
 
   int m_inotify = -1;
   WakeEvent m_stop;
   MessageTarget* m_pTarget = nullptr;
   unsigned m_nMessage = 0;
-  std::set<std::string> m_folders;  // window thread only
+  std::mutex m_lock;                     // the three below: Watch runs on the window thread
+  std::set<std::string> m_folders;       // asked for
+  std::map<int, std::string> m_watches;  // every live watch, by descriptor
+  std::set<std::string> m_lost;          // asked for, gone, not back yet
   std::atomic<bool> m_noticePending{false};
   std::thread m_thread;
 };
