@@ -43,8 +43,8 @@
 
 #include "app/quilvane_dlg.h"
 #include "bench/process_figures.h"
-#include "platform/serial/ports/com_ports.h"
 #include "platform/gui/multi_line_edit.h"
+#include "platform/serial/ports/com_ports.h"
 #include "res/resource_ids.h"
 #include "tests/gui/gui_test_support.h"
 

@@ -16,8 +16,8 @@
 #include <thread>
 
 #include "app/quilvane_dlg.h"
-#include "platform/serial/ports/com_ports.h"
 #include "platform/gui/controls.h"
+#include "platform/serial/ports/com_ports.h"
 #include "res/resource_ids.h"
 #include "tests/gui/gui_test_support.h"
 

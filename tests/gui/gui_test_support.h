@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/serial/ports/com_ports.h"
 #include "platform/gui/win_types.h"
+#include "platform/serial/ports/com_ports.h"
 
 class QApplication;
 class QImage;
