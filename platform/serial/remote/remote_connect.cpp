@@ -83,15 +83,16 @@ struct LookupJob {
   Lookup result;
 };
 
+// Never destroyed: a lookup's thread may still end while the program exits.
 std::mutex& RunningMutex() {
-  static std::mutex mutex;
-  return mutex;
+  static auto* mutex = new std::mutex;
+  return *mutex;
 }
 
-// The lookups running, by host name.
+// The lookups running, by host name (never destroyed, as the mutex).
 std::map<std::string, std::shared_ptr<LookupJob>>& Running() {
-  static std::map<std::string, std::shared_ptr<LookupJob>> running;
-  return running;
+  static auto* running = new std::map<std::string, std::shared_ptr<LookupJob>>;
+  return *running;
 }
 
 constexpr addrinfo kNameHints = [] {

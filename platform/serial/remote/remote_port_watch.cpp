@@ -21,15 +21,18 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Never destroyed: a stopped watch's thread may still end while the program
+// exits.
 std::mutex& ReadyMutex() {
-  static std::mutex mutex;
-  return mutex;
+  static auto* mutex = new std::mutex;
+  return *mutex;
 }
 
-// The lines made ready for their address's next opening.
+// The lines made ready for their address's next opening (never destroyed,
+// as the mutex).
 std::map<std::string, std::unique_ptr<RemoteSerialLine>>& ReadyLines() {
-  static std::map<std::string, std::unique_ptr<RemoteSerialLine>> ready;
-  return ready;
+  static auto* ready = new std::map<std::string, std::unique_ptr<RemoteSerialLine>>;
+  return *ready;
 }
 
 void KeepReady(const std::string& url, std::unique_ptr<RemoteSerialLine> line) {
