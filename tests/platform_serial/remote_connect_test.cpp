@@ -157,7 +157,7 @@ TEST(RemoteConnectTest, AServerGoneSilentIsGivenUpWithinTheSilenceLimitDataInFli
 }  // namespace
 
 extern "C" int getaddrinfo(const char* node, const char* service, const addrinfo* hints,
-                           addrinfo** result) noexcept {
+                           addrinfo** result) {
   const bool numericOnly = hints != nullptr && (hints->ai_flags & AI_NUMERICHOST) != 0;
   if (node == nullptr || numericOnly || std::strcmp(node, kSlowName) != 0) {
     return RealGetAddrInfo()(node, service, hints, result);
