@@ -38,6 +38,7 @@ void CQuilvaneDlg::OpenPort() {
 }
 
 bool CQuilvaneDlg::TryOpenPort() {
+  ApplyLineControlToOpening();
   if (!m_serial.OpenPort(this, m_nPortNumber, m_nBaudRate, m_chParity, m_nDataBits,
                          m_nStopBitsIndex)) {
     return false;
@@ -56,6 +57,7 @@ bool CQuilvaneDlg::TryOpenPort() {
   m_pageMulti.m_nSentTotal = 0;
   m_pageDgus.m_nSentTotal = 0;
   m_editRxCount.SetWindowText(u"0");
+  ShowLineInForce();
   return true;
 }
 
@@ -74,6 +76,7 @@ void CQuilvaneDlg::ClosePort() {
   GetDlgItem(IDC_BTN_OPEN)->SetWindowText(u"打开串口");
   m_editHint.SetWindowText(u"串口已经关闭");
   EnablePortSettings(TRUE);
+  if (m_lineStrip) m_lineStrip->PortClosed();
   // Timed send stops with the port.
   m_pageSingle.EndTimedSend();
 }
@@ -83,4 +86,6 @@ void CQuilvaneDlg::EnablePortSettings(BOOL enable) {
        {&m_comboPort, &m_comboBaud, &m_comboDataBits, &m_comboStopBits, &m_comboParity}) {
     combo->EnableWindow(enable);
   }
+  // A rate typed in the line strip stands for the list's.
+  if (enable && m_lineStrip && m_lineStrip->CustomBaudRate() != 0) m_comboBaud.EnableWindow(FALSE);
 }

@@ -40,6 +40,7 @@ const MessageMapEntry<CQuilvaneDlg> CQuilvaneDlg::kMessageMap[] = {
     {WM_COMM_HANGUP, 0, &CQuilvaneDlg::OnCommHangUp},
     {WM_DEVICES_CHANGED, 0, &CQuilvaneDlg::OnDevicesChanged},
     {CBN_SELCHANGE, IDC_COMBO_PORT, &CQuilvaneDlg::OnCbnSelchangePort},
+    {WM_COMM_LINESTATE, 0, &CQuilvaneDlg::OnCommLineState},
 };
 
 bool CQuilvaneDlg::OnMessage(const Message& msg, LRESULT& result) {
@@ -91,7 +92,8 @@ BOOL CQuilvaneDlg::OnInitDialog() {
   for (int i = 0; i < kTabCount; ++i) m_tabPages.InsertItem(i, CString(kTabTexts[i]));
 
   // The anchoring layout of the main window's controls.
-  layout::RegisterDialog(m_layout, *this, layout::kMainAnchors);
+  layout::RegisterDialog(m_layout, *this, layout::kMainAnchors,
+                         [this] { return m_lineStrip ? m_lineStrip->ReservedHeight() : 0; });
   g_bPagesReady = 1;
 
   // Pages, hidden, as children of the tab control. The page rectangle.
@@ -127,6 +129,7 @@ BOOL CQuilvaneDlg::OnInitDialog() {
   LoadSettings();
   ShowPage(m_nCurTab);
   SetUpReceiveView();
+  SetUpLineStrip();
 
   // The serial ports present, and from now on the devices that come and go.
   m_deviceWatch.Start(this, WM_DEVICES_CHANGED);

@@ -8,6 +8,7 @@
 //   app/quilvane_dlg.cpp          start-up, tab switching, timers, system menu, destruction
 //   app/open_close.cpp            the open/close button
 //   app/page_host_calls.cpp       what the pages ask of the window (send::PageHost)
+//   app/line_strip_calls.cpp      the line strip: what it asks of the window, the line's state
 //   app/port_watch.cpp            the port list, the device going away and coming back
 //   receive/receive_display.cpp   the receive display: WM_COMM_RXDATA, pause, clear
 //   receive/receive_view.cpp      the receive area's options in its context menu
@@ -16,6 +17,7 @@
 //   settings/load_settings.cpp    loading the settings file at start-up
 //   settings/save_settings.cpp    saving the settings file at destruction
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "app/help_diag.h"
 #include "dgus/tab3_diag.h"
 #include "layout/resize_layout.h"
+#include "line/line_strip.h"
 #include "platform/file.h"
 #include "platform/gui/dialog_layer.h"
 #include "platform/serial/ports/com_ports.h"
@@ -36,6 +39,7 @@
 #include "send/tab1_diag.h"
 #include "send/tab2_diag.h"
 #include "serial/my_serial_port.h"
+#include "settings/line_control_keys.h"
 #include "settings/receive_view_keys.h"
 
 // Set once the main window's controls are registered with its layout; the
@@ -45,7 +49,7 @@ extern int g_bPagesReady;
 // Posted by the device watch when serial devices may have come or gone.
 constexpr unsigned WM_DEVICES_CHANGED = platform::WM_USER + 3;
 
-class CQuilvaneDlg : public platform::CDialog, private send::PageHost {
+class CQuilvaneDlg : public platform::CDialog, private send::PageHost, private line::LineStripHost {
  public:
   CQuilvaneDlg();
 
@@ -115,6 +119,11 @@ class CQuilvaneDlg : public platform::CDialog, private send::PageHost {
   settings::ReceiveViewOptions m_receiveView;
   bool m_bReceiveViewStored = false;
   receive::ReceiveText m_receiveText;
+  // The line strip's settings, kept in a section of our own of the settings
+  // file (m_bLineControlStored: the file holds it), and the strip.
+  settings::LineControlOptions m_lineControl;
+  bool m_bLineControlStored = false;
+  std::unique_ptr<line::CLineStrip> m_lineStrip;
 
  protected:
   platform::BOOL OnInitDialog() override;
@@ -138,6 +147,7 @@ class CQuilvaneDlg : public platform::CDialog, private send::PageHost {
   platform::LRESULT OnCommHangUp(platform::WPARAM wParam, platform::LPARAM lParam);
   platform::LRESULT OnDevicesChanged(platform::WPARAM wParam, platform::LPARAM lParam);
   void OnCbnSelchangePort();
+  platform::LRESULT OnCommLineState(platform::WPARAM wParam, platform::LPARAM lParam);
 
   // Lists the ports present: the tooltip always, the hint line at start-up
   // and whenever it still shows the previous listing.
@@ -157,6 +167,23 @@ class CQuilvaneDlg : public platform::CDialog, private send::PageHost {
   void ShowHint(std::u16string_view text) override;
   void StartTimedSend(unsigned periodMs) override;
   void StopTimedSend() override;
+  // line::LineStripHost, for the line strip.
+  bool PortHasModemLines() const override;
+  bool PortCanBreak() const override;
+  bool DriveModemLines(platform::ModemLines lines) override;
+  bool DriveBreak(bool on) override;
+  void ShowLineHint(std::u16string_view text) override;
+  void LineOptionsChanged() override;
+  // Makes the strip (LoadSettings read its settings) and shows it unless
+  // the user hid it; the window grows by its height.
+  void SetUpLineStrip();
+  void ShowLineStrip(bool shown);
+  // The strip's flow control, lines and typed rate into the engine and the
+  // opening's members, before an opening.
+  void ApplyLineControlToOpening();
+  // After an opening: the line in force on the strip, and a hint where the
+  // driver made another rate than the one asked.
+  void ShowLineInForce();
 
   // The clock timer, which keeps the clock fields current.
   void StartClock();

@@ -1,6 +1,7 @@
 #include "layout/dialog_layout.h"
 
 #include <memory>
+#include <utility>
 
 namespace layout {
 
@@ -10,11 +11,13 @@ namespace {
 // client coordinates, visibility, and moves without copying old contents.
 class DialogLayoutWindow final : public LayoutWindow {
  public:
-  explicit DialogLayoutWindow(platform::CDialog& dialog) : m_dialog(dialog) {}
+  DialogLayoutWindow(platform::CDialog& dialog, std::function<int()> reservedBottom)
+      : m_dialog(dialog), m_reservedBottom(std::move(reservedBottom)) {}
 
   platform::CRect ClientRect() const override {
     platform::CRect rect;
     m_dialog.GetClientRect(&rect);
+    if (m_reservedBottom) rect.bottom -= m_reservedBottom();
     return rect;
   }
   bool ControlRect(int id, platform::CRect* rect) const override {
@@ -38,6 +41,7 @@ class DialogLayoutWindow final : public LayoutWindow {
 
  private:
   platform::CDialog& m_dialog;
+  std::function<int()> m_reservedBottom;
 };
 
 // The pages start below the tab strip and stay inside the control's frame.
@@ -47,9 +51,10 @@ constexpr int kPageInsetLeft = 1, kPageInsetTop = platform::CTabCtrl::kStripHeig
 }  // namespace
 
 int RegisterDialog(CResizeLayout& layout, platform::CDialog& dialog,
-                   std::span<const AnchorRow> table) {
+                   std::span<const AnchorRow> table, std::function<int()> reservedBottom) {
   return layout.Register(static_cast<int>(table.size()),
-                         std::make_unique<DialogLayoutWindow>(dialog), table.data());
+                         std::make_unique<DialogLayoutWindow>(dialog, std::move(reservedBottom)),
+                         table.data());
 }
 
 platform::CRect PageRectangle(const platform::CWnd& tabControl) {

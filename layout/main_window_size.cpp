@@ -9,6 +9,7 @@ using namespace platform;
 void CQuilvaneDlg::OnSize(UINT nType, int cx, int cy) {
   CDialog::OnSize(nType, cx, cy);
   m_layout.OnSize();
+  if (m_lineStrip) m_lineStrip->Place();
   if (g_bPagesReady != 1) return;
   const CRect page = layout::PageRectangle(m_tabPages);
   for (CDialog* pageDialog : Pages()) pageDialog->MoveWindow(page, TRUE);

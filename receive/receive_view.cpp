@@ -22,6 +22,7 @@ enum : UINT_PTR {
   kRemoveEscapes = 20,
   kTimeStamps = 21,
   kFind = 22,
+  kLineStrip = 23,
 };
 
 constexpr std::u16string_view kHistoryCaptions[] = {u"保留200行", u"保留1万行", u"保留10万行"};
@@ -66,6 +67,8 @@ CMenu CQuilvaneDlg::ReceiveViewMenu() const {
   menu.AppendMenu(Checked(m_receiveView.timeStamps != 0), kTimeStamps, u"显示时间戳");
   menu.AppendMenu(MF_SEPARATOR);
   menu.AppendMenu(MF_STRING, kFind, u"查找 (Ctrl+F)");
+  menu.AppendMenu(MF_SEPARATOR);
+  menu.AppendMenu(Checked(m_lineControl.stripShown != 0), kLineStrip, u"显示线路控制条");
   return menu;
 }
 
@@ -80,6 +83,9 @@ void CQuilvaneDlg::OnReceiveViewItem(UINT_PTR id) {
     m_receiveView.timeStamps = !m_receiveView.timeStamps;
   } else if (id == kFind) {
     static_cast<CEdit*>(GetDlgItem(IDC_EDIT_RECV))->ShowFindBox();
+    return;
+  } else if (id == kLineStrip) {
+    ShowLineStrip(m_lineControl.stripShown == 0);
     return;
   }
   ApplyReceiveView();

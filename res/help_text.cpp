@@ -34,6 +34,13 @@ constexpr std::u16string_view kPieces[] = {
     u"    4. 支持10进制数据的发送\r\n",
     u"    5. 自动提示发送的帧数据和数据长度\r\n",
     u"    6. 软件自动记住发送设置和内容。\r\n\r\n",
+    // An addition of this version: the line strip.
+    u"六、线路控制（本版新增）\r\n",
+    u"    1. 窗口底部的线路控制条：DTR、RTS 置位或清除，复位脉冲（默认 RTS 置位 100 毫秒），"
+    u"发送中断（默认 250 毫秒），CTS、DSR、DCD、RI 指示灯，流控（无、RTS/CTS、XON/XOFF），"
+    u"自定义波特率（50 至 12000000）。接收区右键菜单可隐藏此条。\r\n",
+    u"    2. 快捷键：Ctrl+Shift+D 切换 DTR，Ctrl+Shift+R 切换 RTS，Ctrl+Shift+P 复位脉冲，"
+    u"Ctrl+Shift+B 发送中断。\r\n\r\n",
     u"软件更新日志：\r\n",
     u"    2016.10.17：在打开串口中增加清零计数器功能\r\n",
     u"    2017.3.22：修正了记录日志文件中时间处理的Bug\r\n",

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <system_error>
+#include <utility>
 
 #include "platform/codepage.h"
 #include "platform/serial/serial_thread_priority.h"
@@ -42,16 +43,20 @@ int CMySerialPort::OpenPort(platform::MessageTarget* owner, int portNumber, int 
   m_device.Close();
   m_pOwner = owner;
   m_nPort = portNumber;
-  m_lineSettings = {baudRate, dataBits, serial::ParityFromLetter(parity),
-                    serial::StopBitsFromIndex(stopBitsIndex)};
+  m_lineSettings.baudRate = baudRate;
+  m_lineSettings.dataBits = dataBits;
+  m_lineSettings.parity = serial::ParityFromLetter(parity);
+  m_lineSettings.stopBits = serial::StopBitsFromIndex(stopBitsIndex);
+  ResetLineState();
   if (!m_device.OpenComPort(portNumber)) return 0;
-  // A rate or format the driver rejects is not detected: the port stays open
-  // with the driver's settings. A pty has no modem lines to lower. A serial
-  // server that answers with another value than the one asked closes the
-  // port, and LastOpenError says which.
-  m_device.ApplyLineSettings(m_lineSettings);
+  m_device.WatchLine(this);
+  // A listed rate or a format the driver rejects is not detected: the port
+  // stays open with the driver's settings. A serial server that answers with another
+  // value than the one asked closes the port, and LastOpenError says which.
+  m_device.ApplyLineSettings(m_lineSettings, m_lineControl.rateMustBeTaken);
   if (!m_device.IsOpen()) return 0;
-  m_device.LowerModemLines();
+  // One request for both lines (a pty has none to set).
+  m_bModemLines = m_device.SetModemLines(m_lineControl.lines);
   m_device.Purge();
   ResetRings();
   return 1;
@@ -91,6 +96,67 @@ void CMySerialPort::ClosePort() {
     m_device.Close();
   }
   ResetRings();
+  ResetLineState();
+  m_bModemLines = false;
+}
+
+void CMySerialPort::SetLineControl(const LineControl& control) {
+  m_lineControl = control;
+  m_lineSettings.flowControl = control.flow;
+  m_lineSettings.dropLinesOnClose = !control.keepLinesOnClose;
+}
+
+bool CMySerialPort::SetModemLines(platform::ModemLines lines) {
+  return m_device.SetModemLines(lines);
+}
+
+bool CMySerialPort::SetBreak(bool on) {
+  return m_device.SetBreak(on);
+}
+
+CMySerialPort::LineState CMySerialPort::CurrentLineState() const {
+  const std::lock_guard<std::mutex> lock(m_lineMutex);
+  return m_lineState;
+}
+
+std::vector<std::string> CMySerialPort::TakeControlRefusals() {
+  const std::lock_guard<std::mutex> lock(m_lineMutex);
+  m_lineStatePosted = false;
+  return std::exchange(m_refusals, {});
+}
+
+void CMySerialPort::ResetLineState() {
+  ++m_lineGeneration;
+  const std::lock_guard<std::mutex> lock(m_lineMutex);
+  m_lineState = {};
+  m_refusals.clear();
+  m_lineStatePosted = false;
+}
+
+void CMySerialPort::ModemStatusChanged(const platform::ModemStatus& status) {
+  {
+    const std::lock_guard<std::mutex> lock(m_lineMutex);
+    m_lineState = {true, status};
+  }
+  PostLineState();
+}
+
+void CMySerialPort::ControlRefused(const std::string& text) {
+  {
+    const std::lock_guard<std::mutex> lock(m_lineMutex);
+    constexpr size_t kMaxRefusals = 16;  // a server refusing in a loop shows the first ones
+    if (m_refusals.size() < kMaxRefusals) m_refusals.push_back(text);
+  }
+  PostLineState();
+}
+
+void CMySerialPort::PostLineState() {
+  platform::MessageTarget* const owner = m_pOwner;
+  if (owner == nullptr || m_lineStatePosted.exchange(true)) return;
+  const unsigned generation = m_lineGeneration;
+  owner->PostTask([this, owner, generation] {
+    if (generation == m_lineGeneration) owner->HandleMessage(WM_COMM_LINESTATE, 0, 0);
+  });
 }
 
 int CMySerialPort::EnqueueTx(const uint8_t* data, int length) {

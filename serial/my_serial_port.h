@@ -12,8 +12,10 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/cross_thread_send.h"
 #include "platform/message_target.h"
@@ -27,6 +29,10 @@ constexpr unsigned WM_COMM_RXDATA = platform::WM_USER + 1;
 // byte received before it, when the device has gone away (hang-up, EIO,
 // ENXIO, ENODEV). The reader then waits for ClosePort.
 constexpr unsigned WM_COMM_HANGUP = platform::WM_USER + 2;
+// Posted (not sent) when the far end's modem lines changed or a serial
+// server refused a control; the handler reads LineState and
+// TakeControlRefusals. At most one waits at a time.
+constexpr unsigned WM_COMM_LINESTATE = platform::WM_USER + 4;
 
 #ifndef QV_SERIAL_READ_BLOCK
 // Bytes the reader takes per read: the whole driver queue. Under a flood
@@ -35,7 +41,7 @@ constexpr unsigned WM_COMM_HANGUP = platform::WM_USER + 2;
 #define QV_SERIAL_READ_BLOCK 4096
 #endif
 
-class CMySerialPort {
+class CMySerialPort : private platform::LineEvents {
  public:
   static constexpr int kWriteBlock = 1024;  // bytes per write cycle at most
   static constexpr int kReadBlock = QV_SERIAL_READ_BLOCK;
@@ -69,8 +75,15 @@ class CMySerialPort {
   // box; the default writes the text to stderr.
   static void (*s_showMessage)(const std::u16string& text);
 
+  // The far end's lines as last reported; `known` false until a backend
+  // reported them (a pty, a raw TCP port: never).
+  struct LineState {
+    bool known = false;
+    platform::ModemStatus status;
+  };
+
   CMySerialPort();
-  virtual ~CMySerialPort();
+  ~CMySerialPort() override;
   CMySerialPort(const CMySerialPort&) = delete;
   CMySerialPort& operator=(const CMySerialPort&) = delete;
 
@@ -78,6 +91,36 @@ class CMySerialPort {
   // An engine that is open is closed first. Does not start the threads.
   int OpenPort(platform::MessageTarget* owner, int portNumber, int baudRate, char parity,
                int dataBits, int stopBitsIndex);
+  // What the next OpenPort applies beside the four settings.
+  struct LineControl {
+    platform::SerialFlowControl flow = platform::SerialFlowControl::kNone;
+    // DTR and RTS right after opening, in one request; both off at first:
+    // the lines are held low.
+    platform::ModemLines lines;
+    // Closing leaves the lines as they are; else the driver drops them (HUPCL).
+    bool keepLinesOnClose = false;
+    // A rate the driver rejects fails the opening (a typed rate), where a
+    // listed one leaves the driver's line in force.
+    bool rateMustBeTaken = false;
+  };
+  void SetLineControl(const LineControl& control);
+  // While a port is open (window thread; the threads may run): drives DTR
+  // and RTS in one request, starts or ends a break. False where the port
+  // cannot (a pty has no modem lines, a raw TCP port neither).
+  bool SetModemLines(platform::ModemLines lines);
+  bool SetBreak(bool on);
+  bool HasLineControl() const { return m_device.HasLineControl(); }
+  // Whether the opening could set DTR and RTS (a pty has none).
+  bool HasModemLines() const { return m_bModemLines; }
+  // The line the device has (the rate the driver made); nothing when closed.
+  std::optional<platform::SerialLineSettings> LineInForce() { return m_device.LineInForce(); }
+  // The line asked for at the last OpenPort.
+  const platform::SerialLineSettings& RequestedLine() const { return m_lineSettings; }
+  LineState CurrentLineState() const;
+  // What serial servers refused since the last call ("DTR on, answered DTR
+  // off"), oldest first.
+  std::vector<std::string> TakeControlRefusals();
+
   // Starts the writer and the reader; 1 when both started. 0 when no port is
   // open, the threads already run, or a thread cannot be started.
   int StartThreads();
@@ -130,6 +173,13 @@ class CMySerialPort {
   // The device is gone: tells the owner, then waits for ClosePort.
   void ReportHangUp();
   void WakeThreads();
+  // platform::LineEvents, from a backend's thread: kept, and the owner told
+  // by one posted WM_COMM_LINESTATE.
+  void ModemStatusChanged(const platform::ModemStatus& status) override;
+  void ControlRefused(const std::string& text) override;
+  void PostLineState();
+  // A new opening or a closing: nothing known, nothing posted.
+  void ResetLineState();
 
   std::atomic<int> m_bRunning{0};   // run flag of both worker threads
   platform::WakeEvent m_readWake;   // ends the reader's wait for input
@@ -138,6 +188,15 @@ class CMySerialPort {
   platform::MessageTarget* m_pOwner = nullptr;
   int m_nPort = 0;
   platform::SerialLineSettings m_lineSettings;
+  LineControl m_lineControl;
+  bool m_bModemLines = false;      // the opening set DTR and RTS
+  mutable std::mutex m_lineMutex;  // guards m_lineState and m_refusals
+  LineState m_lineState;
+  std::vector<std::string> m_refusals;
+  std::atomic<bool> m_lineStatePosted{false};
+  // Counts openings and closings: a WM_COMM_LINESTATE posted for an earlier
+  // one is dropped.
+  std::atomic<unsigned> m_lineGeneration{0};
   mutable std::mutex m_txMutex;        // guards m_txRing
   std::condition_variable m_txCv;      // bytes queued, pause or close
   std::condition_variable m_txRoomCv;  // the writer took bytes from m_txRing

@@ -22,6 +22,8 @@ void CQuilvaneDlg::LoadSettings() {
   SetSettingsPortMap(loaded.portMap);
   m_receiveView = loaded.receiveView;
   m_bReceiveViewStored = loaded.receiveViewStored;
+  m_lineControl = loaded.lineControl;
+  m_bLineControlStored = loaded.lineControlStored;
 
   // Without a file the windows keep their first values, and the page shown
   // is the single-send page.

@@ -51,10 +51,14 @@ void CQuilvaneDlg::SaveSettings() {
 
   // The whole save is one batch: when it fails the previous file stays whole,
   // and the user learns that this run's settings are not kept.
+  std::vector<settings::ProfileWrite> ours =
+      settings::ReceiveViewWrites(m_receiveView, m_bReceiveViewStored);
+  for (settings::ProfileWrite& write :
+       settings::LineControlWrites(m_lineControl, m_bLineControlStored)) {
+    ours.push_back(std::move(write));
+  }
   SystemError error;
-  if (!settings::WriteSettingsFile(m_strIniPath, values,
-                                   settings::ReceiveViewWrites(m_receiveView, m_bReceiveViewStored),
-                                   &error)) {
+  if (!settings::WriteSettingsFile(m_strIniPath, values, ours, &error)) {
     ReportSystemError(m_strIniPath, error);
     AfxMessageBox(std::u16string(settings::kCannotSaveMessage) + DecodeUtf8(m_strIniPath));
   }

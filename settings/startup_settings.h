@@ -11,9 +11,12 @@
 //   PORTMAP (ours, never written)        portMap              ReadPortMapSection
 //   RECEIVE_VIEW (ours, written once     receiveView,         ReadReceiveViewOptions,
 //     an option changed)                 receiveViewStored    ReceiveViewStored
+//   LINE_CONTROL (ours, written once     lineControl,         ReadLineControlOptions,
+//     a setting changed)                 lineControlStored    LineControlStored
 #include <string>
 
 #include "platform/profile.h"
+#include "settings/line_control_keys.h"
 #include "settings/receive_view_keys.h"
 #include "settings/settings_values.h"
 
@@ -30,6 +33,8 @@ struct StartupSettings {
   std::string portMap;
   ReceiveViewOptions receiveView;
   bool receiveViewStored = false;
+  LineControlOptions lineControl;
+  bool lineControlStored = false;
 };
 
 // Every section above from `file`; a file that is missing or cannot be read

@@ -1,6 +1,9 @@
-// CPU the engine uses while a port is open and idle, and after the device
-// went away (hang-up), each over a stretch of wall time (default 10 s).
-// Target: under 1% of one core in both.
+// CPU the engine uses while a port is open and idle, with the modem-line
+// lamps watched the two ways a driver allows (TIOCMIWAIT, or reading the
+// lines ten times a second; a fake driver stands in for the pty's missing
+// lines), and after the device went away (hang-up), each over a stretch of
+// wall time (default 10 s). Target: under 1% of one core (0.01 s in 10 s
+// for the lamps).
 #include <stdlib.h>
 #include <time.h>
 
@@ -8,6 +11,7 @@
 #include <thread>
 
 #include "bench/serial/bench_window.h"
+#include "tests/testkit/ioctl_recorder.h"
 #include "tests/testkit/pty_pair.h"
 
 namespace {
@@ -36,10 +40,20 @@ int main(int argc, char** argv) {
   qvtest::MapComPort(1, pty.SlavePath());
   CMySerialPort engine;
   qvbench::CountingWindow window(engine);
-  window.Thread().RunSync([&] {
-    engine.OpenPort(&window.Thread(), 1, 115200, 'N', 8, 0);
-    engine.StartThreads();
-  });
+  const auto open = [&] {
+    window.Thread().RunSync([&] {
+      engine.OpenPort(&window.Thread(), 1, 115200, 'N', 8, 0);
+      engine.StartThreads();
+    });
+  };
+  const auto close = [&] { window.Thread().RunSync([&] { engine.ClosePort(); }); };
+  for (const bool canWait : {true, false}) {
+    qvtest::FakeModemDriver driver(pty.SlavePath(), canWait);
+    open();
+    MeasureStretch(canWait ? "lamps by TIOCMIWAIT" : "lamps read at 10 Hz", seconds);
+    close();
+  }
+  open();
   MeasureStretch("open, idle port", seconds);
 
   pty.CloseMaster();

@@ -108,7 +108,7 @@ void MeasureCase(const char* name, const std::string& scheme, ComingBack back, d
   std::unique_ptr<qvtest::DroppingListener> dropping;
   if (back == ComingBack::kSilent) {
     silent = std::make_unique<qvtest::FakeRfc2217Server>(
-        qvtest::FakeServerBehaviour{true, true, {}}, port);
+        qvtest::FakeServerBehaviour{true, true, {}, {}}, port);
   } else if (back == ComingBack::kDropping) {
     dropping = std::make_unique<qvtest::DroppingListener>(port);
   }

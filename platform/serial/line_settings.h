@@ -9,17 +9,36 @@ namespace platform {
 
 enum class SerialParity { kNone, kOdd, kEven, kMark, kSpace };
 
+// Who holds the sender back: nobody, the far end's CTS (and our RTS says
+// when we can take more), or XOFF/XON characters in the data.
+enum class SerialFlowControl { kNone, kRtsCts, kXonXoff };
+
 struct SerialLineSettings {
   int baudRate = 9600;  // any positive rate; rates without a classic constant use BOTHER
   int dataBits = 8;     // 5 … 8
   SerialParity parity = SerialParity::kNone;
   int stopBits = 1;  // 1 or 2
+  SerialFlowControl flowControl = SerialFlowControl::kNone;
+  // Closing the port drops DTR and RTS (HUPCL); false keeps them as they are.
+  bool dropLinesOnClose = true;
 
   bool operator==(const SerialLineSettings&) const = default;
 };
 
 // True when every value is one a backend can apply.
 bool ValidLineSettings(const SerialLineSettings& settings);
+
+// The rates a user may type beside the listed ones.
+inline constexpr int kMinBaudRate = 50;
+inline constexpr int kMaxBaudRate = 12000000;
+
+// The frame and flow as a terminal user writes them: "8N1", "7E2 RTS/CTS".
+std::string LineFormatText(const SerialLineSettings& settings);
+// "RTS/CTS", "XON/XOFF", or "" for none.
+const char* FlowControlName(SerialFlowControl flow);
+// True when `actual` is more than 2 % away from `asked`: a driver that
+// cannot make a rate sets the nearest it can.
+bool BaudRateDiffers(int asked, int actual);
 
 // One of the four line settings.
 enum class SerialSetting { kNone, kBaudRate, kDataBits, kParity, kStopBits };

@@ -62,16 +62,25 @@ bool SerialDevice::OpenComPort(int portNumber) {
 
 void SerialDevice::Close() {
   m_line.reset();
+  m_flowHoldsWrites = false;
 }
 
 int SerialDevice::Fd() const {
   return m_line ? m_line->Fd() : -1;
 }
 
-bool SerialDevice::ApplyLineSettings(const SerialLineSettings& settings) {
+bool SerialDevice::ApplyLineSettings(const SerialLineSettings& settings, bool failWhenRejected) {
   if (!m_line || !ValidLineSettings(settings)) return false;
   SerialOpenError refusal;
-  if (m_line->ApplyLineSettings(settings, &refusal)) return true;
+  if (m_line->ApplyLineSettings(settings, &refusal)) {
+    m_flowHoldsWrites = settings.flowControl != SerialFlowControl::kNone;
+    return true;
+  }
+  if (!refusal.Failed() && failWhenRejected) {
+    refusal = {SerialOpenStep::kLineSettings, refusal.err,
+               "the driver does not take " + std::to_string(settings.baudRate) + " baud" +
+                   (refusal.err != 0 ? ": " + ErrnoText(refusal.err) : std::string())};
+  }
   if (!refusal.Failed()) return false;  // the driver's own line stays
   // The port is no use with a line other than the one asked for.
   m_lastOpenError = refusal;
@@ -80,8 +89,25 @@ bool SerialDevice::ApplyLineSettings(const SerialLineSettings& settings) {
   return false;
 }
 
-bool SerialDevice::LowerModemLines() {
-  return m_line && m_line->LowerModemLines();
+bool SerialDevice::SetModemLines(ModemLines lines) {
+  return m_line && m_line->SetModemLines(lines);
+}
+
+bool SerialDevice::SetBreak(bool on) {
+  return m_line && m_line->SetBreak(on);
+}
+
+bool SerialDevice::HasLineControl() const {
+  return m_line && m_line->HasLineControl();
+}
+
+std::optional<SerialLineSettings> SerialDevice::LineInForce() {
+  if (!m_line) return std::nullopt;
+  return m_line->LineInForce();
+}
+
+void SerialDevice::WatchLine(LineEvents* events) {
+  if (m_line) m_line->WatchLine(events);
 }
 
 bool SerialDevice::Purge() {
@@ -132,8 +158,10 @@ int SerialDevice::Write(const std::uint8_t* data, int length, int wakeFd,
   if (!m_line || length <= 0) return 0;
   const auto deadline =
       std::chrono::steady_clock::now() +
-      std::chrono::milliseconds(static_cast<long long>(kWriteTimeoutPerByteMs) * length +
-                                kWriteTimeoutConstantMs);
+      (m_flowHoldsWrites
+           ? kHeldWriteWait
+           : std::chrono::milliseconds(static_cast<long long>(kWriteTimeoutPerByteMs) * length +
+                                       kWriteTimeoutConstantMs));
   const LineIo written = m_line->Write(data, length, deadline, wakeFd, runFlag);
   if (written.gone) m_gone = true;
   if (written.failure.Failed()) NoteFailure(&SerialDevice::m_writeFailure, written.failure);

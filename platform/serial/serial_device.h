@@ -7,13 +7,16 @@
 // writer's (Write) may overlap, and the waits can be ended from another
 // thread through a wake-up descriptor.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "platform/serial/descriptor_write.h"
+#include "platform/serial/line_control.h"
 #include "platform/serial/line_settings.h"
 #include "platform/serial/open_error.h"
 #include "platform/system_error.h"
@@ -34,6 +37,9 @@ class SerialDevice {
   // when this deadline passes are lost.
   static constexpr int kWriteTimeoutPerByteMs = 1000;
   static constexpr int kWriteTimeoutConstantMs = 1000;
+  // With flow control the far end holds writes as long as it likes: bytes
+  // wait for it (or for the wake-up) rather than being lost at a deadline.
+  static constexpr std::chrono::hours kHeldWriteWait{24 * 365};
   // Without a wake-up descriptor, waits poll in slices of this length so that
   // their caller can look at its flags.
   static constexpr int kPollSliceMs = kWaitSliceMs;
@@ -62,16 +68,29 @@ class SerialDevice {
   bool IsOpen() const { return m_line != nullptr; }
   int Fd() const;
 
-  // Raw 8-bit line without input parity checking or flow control, built from
-  // zero. False when a value is out of range (nothing is applied then) or the
-  // driver rejects the settings. An RFC 2217 port asks its server and waits
+  // Raw 8-bit line without input parity checking, built from zero, with the
+  // flow control asked for. False when a value is out of range (nothing is
+  // applied then) or the driver rejects the settings. An RFC 2217 port asks its server and waits
   // for the answers: a value it does not take closes the port, with
   // LastOpenError() saying which (kLineSettings). A raw TCP port keeps the
   // server's settings (true).
-  bool ApplyLineSettings(const SerialLineSettings& settings);
-  // Lowers DTR and RTS. False when the driver has no modem lines (a pty, a
-  // raw TCP port).
-  bool LowerModemLines();
+  // With `failWhenRejected` a rate the driver rejects closes the port too,
+  // LastOpenError() saying so (a typed rate: the user learns it was not
+  // taken).
+  bool ApplyLineSettings(const SerialLineSettings& settings, bool failWhenRejected = false);
+  // Sets DTR and RTS in one request. False when the driver has no modem
+  // lines (a pty, a raw TCP port).
+  bool SetModemLines(ModemLines lines);
+  // Starts or ends a break; false where none can be sent (raw TCP).
+  bool SetBreak(bool on);
+  // False where the port has no modem lines or break to drive (raw TCP).
+  bool HasLineControl() const;
+  // The line as the device has it now (the rate the driver made, which may
+  // differ from the one asked); nothing where it cannot be read.
+  std::optional<SerialLineSettings> LineInForce();
+  // Reports modem-line changes and refused controls to `events` (from a
+  // thread of the backend) until the port closes; `events` outlives it.
+  void WatchLine(LineEvents* events);
   // Discards what waits in the driver's input and output queues (for a
   // remote port: what has arrived from the server).
   bool Purge();
@@ -87,7 +106,8 @@ class SerialDevice {
   // Reads at most `maxBytes` without blocking. Returns the count read (0 when
   // nothing waited), or -1 when the device is gone or failed.
   int Read(std::uint8_t* buffer, int maxBytes);
-  // Writes `length` bytes before the write deadline. Ends early when the
+  // Writes `length` bytes before the write deadline (kHeldWriteWait while
+  // flow control is on). Ends early when the
   // device fails, when `wakeFd` becomes readable, or when `*runFlag` (checked
   // between slices if given) turns 0. Returns the count written.
   int Write(const std::uint8_t* data, int length, int wakeFd,
@@ -110,6 +130,7 @@ class SerialDevice {
   SerialOpenError m_lastOpenError;
   std::string m_lastOpenPath;
   std::atomic<bool> m_gone{false};
+  bool m_flowHoldsWrites = false;  // the line in force has flow control
   mutable std::mutex m_failureMutex;
   SystemError m_readFailure;
   SystemError m_writeFailure;

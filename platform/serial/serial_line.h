@@ -8,7 +8,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
+#include "platform/serial/line_control.h"
 #include "platform/serial/line_settings.h"
 #include "platform/serial/open_error.h"
 #include "platform/system_error.h"
@@ -30,12 +32,23 @@ class SerialLine {
 
   // A descriptor that polls readable when input or the end has come.
   virtual int Fd() const = 0;
-  // Sets the line. False when the driver rejects it (the port stays open), or
-  // when a serial server does not take it (`*refusal` then says why and the
-  // port is of no use).
+  // Sets the line. False when the driver rejects it (the port stays open;
+  // `refusal->err` may hold the driver's errno), or when a serial server
+  // does not take it (`*refusal` then says why and the port is of no use).
   virtual bool ApplyLineSettings(const SerialLineSettings& settings, SerialOpenError* refusal) = 0;
-  // Lowers DTR and RTS; false when the line has no modem lines.
-  virtual bool LowerModemLines() = 0;
+  // Sets DTR and RTS together, in one request to the driver or server (a
+  // board's reset circuit reacts to the two differing even for a moment);
+  // false when the line has no modem lines.
+  virtual bool SetModemLines(ModemLines lines) = 0;
+  // Starts or ends a break (the line held at space); false where there is
+  // none to send.
+  virtual bool SetBreak(bool on) = 0;
+  // False where the line has no modem lines or break to drive (raw TCP).
+  virtual bool HasLineControl() const { return true; }
+  // The line as the device has it now; nothing where it cannot be read.
+  virtual std::optional<SerialLineSettings> LineInForce() = 0;
+  // Reports to `events` (which outlives this line) until the line closes.
+  virtual void WatchLine(LineEvents* events) = 0;
   // Drops what has arrived and, where the driver can, what waits to go out.
   virtual bool Purge() = 0;
   // Reads at most `maxBytes` without blocking; count -1 when gone or failed.

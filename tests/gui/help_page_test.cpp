@@ -99,18 +99,16 @@ TEST_F(HelpPageTest, HelpTabShowsTheHelpPageOnly) {
 
 TEST_F(HelpPageTest, HelpTextHasItsSectionsAndHistory) {
   const std::vector<CString> lines = SplitAtCrLf(HelpText());
-  ASSERT_EQ(lines.size(), 33u) << "28 pieces and 5 empty lines";
+  ASSERT_EQ(lines.size(), 37u) << "31 lines and 6 empty lines";
   EXPECT_EQ(qvtest::ToUtf8(lines[0]), "本软件的主要功能");
 
-  // The five numbered sections, each with its items, then an empty line.
+  // The six numbered sections, each with its items, then an empty line.
   struct Section {
     const char* title;
     int items;  // lines under the title; numbered "1. " on when more than one
-  } const sections[] = {{"一、串口设置", 1},
-                        {"二、串口接收", 3},
-                        {"三、串口单项发送", 4},
-                        {"四、串口多项发送", 4},
-                        {"五、迪文DGUS屏调试", 6}};
+  } const sections[] = {{"一、串口设置", 1},       {"二、串口接收", 3},
+                        {"三、串口单项发送", 4},   {"四、串口多项发送", 4},
+                        {"五、迪文DGUS屏调试", 6}, {"六、线路控制（本版新增）", 2}};
   size_t at = 1;
   for (const Section& section : sections) {
     SCOPED_TRACE(section.title);

@@ -110,13 +110,14 @@ class ReceiveViewTest : public qvtest::MainWindowFixture {
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
     ASSERT_TRUE(qvtest::WaitUntil([] { return QApplication::activePopupWidget() == nullptr; }));
   }
-  // The checked items of the menu, in order.
+  // The checked items of the menu that are the receive area's options, in
+  // order (the line strip's item is the strip's, tested with it).
   QStringList Checked() {
     QMenu* menu = OpenMenu();
     QStringList checked;
     if (menu == nullptr) return checked;
     for (QAction* action : menu->actions()) {
-      if (action->isChecked()) checked << action->text();
+      if (action->isChecked() && action->text() != u"显示线路控制条"_qs) checked << action->text();
     }
     menu->close();
     return checked;

@@ -163,8 +163,8 @@ TEST_F(Ser2NetWindowTest, TheServerStoppedClosesThePortAndItsReturnOpensItAgain)
 }
 
 TEST_F(RemoteWindowTest, RefusalsAreToldInTheOpenFailureBox) {
-  qvtest::FakeRfc2217Server otherBaud({true, false, 9600});
-  qvtest::FakeRfc2217Server silent({true, true, {}});
+  qvtest::FakeRfc2217Server otherBaud({true, false, 9600, {}});
+  qvtest::FakeRfc2217Server silent({true, true, {}, {}});
   const std::string nobody = "tcp://127.0.0.1:" + std::to_string(qvtest::FreeLocalPort());
   const struct Case {
     std::string url;

@@ -93,17 +93,17 @@ TEST(RemotePortWatchBackOffTest, AServerThatLetsTheOpeningFailIsNeverHandedOverA
     std::string scheme = "rfc2217";
   };
   std::vector<Case> cases;
-  cases.push_back(
-      {"refuses the option",
-       std::make_unique<qvtest::FakeRfc2217Server>(qvtest::FakeServerBehaviour{false, false, {}}),
-       nullptr});
-  cases.push_back(
-      {"answers another rate",
-       std::make_unique<qvtest::FakeRfc2217Server>(qvtest::FakeServerBehaviour{true, false, 9600}),
-       nullptr});
+  cases.push_back({"refuses the option",
+                   std::make_unique<qvtest::FakeRfc2217Server>(
+                       qvtest::FakeServerBehaviour{false, false, {}, {}}),
+                   nullptr});
+  cases.push_back({"answers another rate",
+                   std::make_unique<qvtest::FakeRfc2217Server>(
+                       qvtest::FakeServerBehaviour{true, false, 9600, {}}),
+                   nullptr});
   cases.push_back(
       {"says nothing",
-       std::make_unique<qvtest::FakeRfc2217Server>(qvtest::FakeServerBehaviour{true, true, {}}),
+       std::make_unique<qvtest::FakeRfc2217Server>(qvtest::FakeServerBehaviour{true, true, {}, {}}),
        nullptr});
   cases.push_back({"closes at once", nullptr, std::make_unique<qvtest::DroppingListener>()});
   cases.push_back(

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -47,11 +49,111 @@ TEST(RemoteSerialDeviceTest, TheLineAndTheModemLinesGoToTheServerAsRequests) {
   SerialDevice device;
   ASSERT_TRUE(device.Open(server.Url()));
   ASSERT_TRUE(device.ApplyLineSettings({9600, 7, SerialParity::kEven, 2}));
-  EXPECT_TRUE(device.LowerModemLines());
+  EXPECT_TRUE(device.SetModemLines({}));
   const std::vector<Bytes> expected = {
       {1, 0, 0, 0x25, 0x80}, {2, 7}, {3, 3}, {4, 2}, {5, 1}, {5, 9}, {5, 12}};
   ASSERT_TRUE(qvtest::WaitUntil([&] { return server.Requests().size() >= expected.size(); }));
   EXPECT_EQ(server.Requests(), expected);
+}
+
+// Records what a line reports; any thread.
+class RecordedLineEvents final : public platform::LineEvents {
+ public:
+  void ModemStatusChanged(const platform::ModemStatus& status) override {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_status = status;
+    ++m_reports;
+  }
+  void ControlRefused(const std::string& text) override {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_refusals.push_back(text);
+  }
+  int Reports() {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_reports;
+  }
+  platform::ModemStatus Status() {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_status;
+  }
+  std::vector<std::string> Refusals() {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_refusals;
+  }
+
+ private:
+  std::mutex m_mutex;
+  int m_reports = 0;
+  platform::ModemStatus m_status;
+  std::vector<std::string> m_refusals;
+};
+
+TEST(RemoteSerialDeviceTest, LineControlsGoAsSetControlRequests) {
+  struct Case {
+    const char* name;
+    platform::SerialFlowControl flow;
+    std::function<void(SerialDevice&)> act;
+    std::vector<Bytes> after;  // the requests after the line's four
+  };
+  using platform::SerialFlowControl;
+  const Case cases[] = {
+      {"DTR on, RTS off, in one write",
+       SerialFlowControl::kNone,
+       [](SerialDevice& d) {
+         d.SetModemLines({true, false});
+       },
+       {{5, 1}, {5, 8}, {5, 12}}},
+      {"both on",
+       SerialFlowControl::kNone,
+       [](SerialDevice& d) {
+         d.SetModemLines({true, true});
+       },
+       {{5, 1}, {5, 8}, {5, 11}}},
+      {"break on and off",
+       SerialFlowControl::kNone,
+       [](SerialDevice& d) { d.SetBreak(true), d.SetBreak(false); },
+       {{5, 1}, {5, 5}, {5, 6}}},
+      {"RTS/CTS both ways", SerialFlowControl::kRtsCts, [](SerialDevice&) {}, {{5, 3}, {5, 16}}},
+      {"XON/XOFF both ways", SerialFlowControl::kXonXoff, [](SerialDevice&) {}, {{5, 2}, {5, 15}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qvtest::FakeRfc2217Server server({});
+    SerialDevice device;
+    ASSERT_TRUE(device.Open(server.Url()));
+    platform::SerialLineSettings line;
+    line.flowControl = c.flow;
+    ASSERT_TRUE(device.ApplyLineSettings(line));
+    c.act(device);
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return server.Requests().size() >= 4 + c.after.size(); }));
+    const std::vector<Bytes> requests = server.Requests();
+    EXPECT_EQ(std::vector<Bytes>(requests.begin() + 4, requests.end()), c.after);
+    EXPECT_TRUE(device.HasLineControl());
+  }
+}
+
+TEST(RemoteSerialDeviceTest, ModemStateNoticesAndRefusedControlsReachTheLineEvents) {
+  qvtest::FakeServerBehaviour behaviour;
+  behaviour.controlAnswer = 9;  // DTR off, whatever was asked
+  qvtest::FakeRfc2217Server server(behaviour);
+  SerialDevice device;
+  RecordedLineEvents events;
+  ASSERT_TRUE(device.Open(server.Url()));
+  device.WatchLine(&events);
+  ASSERT_TRUE(qvtest::WaitUntil([&] { return !server.Requests().empty(); }));
+  EXPECT_EQ(server.Requests()[0], (Bytes{11, 0xFF}));  // every modem state notified
+  device.SetModemLines({true, false});
+  // NOTIFY-MODEMSTATE: CTS and DCD on (0x10 | 0x80), with CTS's delta bit.
+  ASSERT_TRUE(server.SendRaw({IAC, 250, 44, 107, 0x91, IAC, 240}));
+  std::uint8_t buffer[64];
+  ASSERT_TRUE(qvtest::WaitUntil([&] {
+    device.Read(buffer, sizeof buffer);
+    return events.Reports() > 0 && !events.Refusals().empty();
+  }));
+  EXPECT_EQ(events.Status(), (platform::ModemStatus{true, false, true, false}));
+  // DTR on was answered "off"; RTS off was answered "off" too, which is what
+  // was asked.
+  EXPECT_EQ(events.Refusals(), (std::vector<std::string>{"DTR on, answered DTR off"}));
 }
 
 TEST(RemoteSerialDeviceTest, EveryByteValuePassesBothWaysWithIacSplitAcrossReads) {
@@ -100,19 +202,19 @@ struct FailureCase {
 
 const FailureCase kFailures[] = {
     {"a baud rate answered otherwise",
-     {true, false, 9600},
+     {true, false, 9600, {}},
      true,
      SerialOpenStep::kLineSettings,
      0,
      "line settings (RFC 2217): the server answered 9600 to baud rate 115200"},
     {"the option refused",
-     {false, false, {}},
+     {false, false, {}, {}},
      false,
      SerialOpenStep::kNegotiate,
      0,
      "RFC 2217 negotiation: the server refuses COM-PORT-OPTION"},
     {"no answer at all (a raw port)",
-     {true, true, {}},
+     {true, true, {}, {}},
      false,
      SerialOpenStep::kNegotiate,
      ETIMEDOUT,
@@ -137,7 +239,7 @@ TEST(RemoteSerialDeviceTest, ServersThatRefuseLeaveThePortClosedWithTheReason) {
 }
 
 TEST(RemoteSerialDeviceTest, ARefusedSettingSaysWhatWasAskedAndAnswered) {
-  qvtest::FakeRfc2217Server server({true, false, 0x0001FFFF});
+  qvtest::FakeRfc2217Server server({true, false, 0x0001FFFF, {}});
   SerialDevice device;
   ASSERT_TRUE(device.Open(server.Url()));
   EXPECT_FALSE(device.ApplyLineSettings({57600, 8, SerialParity::kNone, 1}));
@@ -173,7 +275,9 @@ TEST(RemoteSerialDeviceTest, ARawPortPassesBytesAsTheyAre) {
   SerialDevice device;
   ASSERT_TRUE(device.Open("tcp://127.0.0.1:" + std::to_string(server.Port())));
   EXPECT_TRUE(device.ApplyLineSettings({115200, 8, SerialParity::kNone, 1}));
-  EXPECT_FALSE(device.LowerModemLines());
+  EXPECT_FALSE(device.SetModemLines({}));
+  EXPECT_FALSE(device.SetBreak(true));
+  EXPECT_FALSE(device.HasLineControl());
   const Bytes twice = {IAC, IAC, 'a'};
   EXPECT_EQ(device.Write(twice.data(), 3, -1), 3);
   ASSERT_TRUE(qvtest::WaitUntil([&] { return !server.Data().empty(); }));

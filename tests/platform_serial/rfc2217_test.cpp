@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -106,6 +107,110 @@ TEST(Rfc2217Test, NegotiationTellsWhenDoneAndWhatWasRefused) {
     const platform::SerialSettingRefusal refusal = negotiation.Refusal();
     EXPECT_EQ(refusal.setting, c.refused);
     EXPECT_EQ(refusal.answered, c.refused == SerialSetting::kNone ? 0u : c.answered);
+  }
+}
+
+TEST(Rfc2217Test, LineControlsAndModemStateAsTheServerCodesThem) {
+  using Requests = std::vector<rfc::Request>;
+  using platform::SerialFlowControl;
+  EXPECT_EQ(rfc::FlowControlRequests(SerialFlowControl::kNone), (Requests{{5, 1}}));
+  EXPECT_EQ(rfc::FlowControlRequests(SerialFlowControl::kRtsCts), (Requests{{5, 3}, {5, 16}}));
+  EXPECT_EQ(rfc::FlowControlRequests(SerialFlowControl::kXonXoff), (Requests{{5, 2}, {5, 15}}));
+  EXPECT_EQ(rfc::ModemLineRequests({true, false}), (Requests{{5, 8}, {5, 12}}));
+  EXPECT_EQ(rfc::ModemLineRequests({false, true}), (Requests{{5, 9}, {5, 11}}));
+  // NOTIFY-MODEMSTATE: DCD 0x80, RI 0x40, DSR 0x20, CTS 0x10; the low four
+  // bits are deltas and light nothing.
+  const struct {
+    std::uint8_t state;
+    platform::ModemStatus status;
+  } states[] = {
+      {0x00, {}},
+      {0x0F, {}},
+      {0x10, {true, false, false, false}},
+      {0x20, {false, true, false, false}},
+      {0x80, {false, false, true, false}},
+      {0x40, {false, false, false, true}},
+      {0xF1, {true, true, true, true}},
+  };
+  for (const auto& s : states) EXPECT_EQ(rfc::ModemStatusOf(s.state), s.status) << int(s.state);
+  // A notice arrives as the server's command 107.
+  const std::optional<rfc::Request> notice = rfc::ParseAnswer({107, 0x30});
+  ASSERT_TRUE(notice.has_value());
+  EXPECT_EQ(*notice, (rfc::Request{rfc::kNotifyModemState, 0x30}));
+}
+
+TEST(Rfc2217Test, ControlAnswersPairWithTheOldestRequestOfTheirKind) {
+  struct Case {
+    const char* name;
+    Bytes asked;
+    Bytes answers;
+    std::vector<std::string> refusals;
+  };
+  const Case cases[] = {
+      {"every answer as asked", {8, 12, 5, 6, 3, 16}, {8, 12, 5, 6, 3, 16}, {}},
+      {"answers in another order than asked", {8, 11}, {11, 8}, {}},
+      {"DTR refused", {8, 11}, {9, 11}, {"DTR on, answered DTR off"}},
+      {"hardware flow refused both ways",
+       {3, 16},
+       {1, 14},
+       {"RTS/CTS flow control, answered no flow control",
+        "inbound RTS/CTS flow control, answered no inbound flow control"}},
+      {"the same line asked twice: each answer with its own request",
+       {8, 9},
+       {8, 8},
+       {"DTR off, answered DTR on"}},
+      {"answers nobody asked for", {}, {8, 5, 1}, {}},
+      {"a break that stays on", {5, 6}, {5, 5}, {"break off, answered break on"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rfc::ControlRequests requests;
+    for (const std::uint8_t value : c.asked) requests.Asked(value);
+    std::vector<std::string> refusals;
+    for (const std::uint8_t answer : c.answers) {
+      if (const auto refused = requests.Answered(answer)) refusals.push_back(*refused);
+    }
+    EXPECT_EQ(refusals, c.refusals);
+  }
+}
+
+TEST(Rfc2217Test, ControlRequestsAServerNeverAnswersStayBounded) {
+  rfc::ControlRequests requests;
+  for (int i = 0; i < 10000; ++i) requests.Asked(rfc::kControlDtrOn);
+  // Only the newest kMaxPending wait: that many answers match, the next none.
+  for (std::size_t i = 0; i < rfc::ControlRequests::kMaxPending; ++i) {
+    EXPECT_FALSE(requests.Answered(rfc::kControlDtrOn).has_value());
+  }
+  EXPECT_FALSE(requests.Answered(rfc::kControlDtrOff).has_value());  // nothing left to refuse
+}
+
+TEST(LineSettingsTextTest, FrameAndFlowAsATerminalUserWritesThem) {
+  using platform::SerialFlowControl;
+  const struct {
+    SerialLineSettings settings;
+    const char* text;
+  } cases[] = {
+      {{}, "8N1"},
+      {{9600, 7, SerialParity::kEven, 2}, "7E2"},
+      {{9600, 5, SerialParity::kMark, 1, SerialFlowControl::kRtsCts}, "5M1 RTS/CTS"},
+      {{9600, 8, SerialParity::kSpace, 1, SerialFlowControl::kXonXoff}, "8S1 XON/XOFF"},
+      {{9600, 6, SerialParity::kOdd, 1}, "6O1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::LineFormatText(c.settings), c.text);
+}
+
+TEST(LineSettingsTextTest, ARateMoreThanTwoPercentOffDiffers) {
+  const struct {
+    int asked, actual;
+    bool differs;
+  } cases[] = {
+      {115200, 115200, false}, {74880, 76800, true},      {250000, 255000, false},
+      {250000, 255001, true},  {3000000, 2941176, false}, {50, 52, true},
+      {12000000, 0, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::BaudRateDiffers(c.asked, c.actual), c.differs)
+        << c.asked << " -> " << c.actual;
   }
 }
 

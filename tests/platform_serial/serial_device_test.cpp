@@ -133,14 +133,15 @@ TEST_F(SerialDeviceTest, RejectsSettingsOutsideTheLineAndKeepsTheOldOnes) {
   EXPECT_FALSE(SerialDevice().ApplyLineSettings(SerialLineSettings{}));  // not open
 }
 
-TEST_F(SerialDeviceTest, ModemLinesCannotBeLoweredOnAPty) {
-  // A pty has no DTR or RTS: the driver refuses TIOCMBIC, and the layer says
-  // so instead of pretending. The request itself is checked with a recorder
-  // in the modem-line test.
+TEST_F(SerialDeviceTest, ModemLinesCannotBeSetOnAPty) {
+  // A pty has no DTR or RTS: the driver refuses TIOCMGET, and the layer says
+  // so instead of pretending. The requests themselves are checked with a
+  // fake driver in the modem-line test.
   errno = 0;
-  EXPECT_FALSE(m_device.LowerModemLines());
+  EXPECT_FALSE(m_device.SetModemLines({}));
   EXPECT_EQ(errno, ENOTTY);
-  EXPECT_FALSE(SerialDevice().LowerModemLines());
+  EXPECT_FALSE(SerialDevice().SetModemLines({}));
+  EXPECT_FALSE(SerialDevice().SetBreak(true));
 }
 
 TEST_F(SerialDeviceTest, ReadsWhatTheDeviceSentInOrderAndInPieces) {

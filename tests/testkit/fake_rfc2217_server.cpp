@@ -136,6 +136,9 @@ std::vector<std::uint8_t> FakeRfc2217Server::Consume() {
           for (int b = 0; b < 4; ++b)
             answer[1 + b] = (*m_behaviour.baudAnswer >> (24 - 8 * b)) & 0xFF;
         }
+        if (payload[0] == 5 && m_behaviour.controlAnswer && answer.size() == 2) {
+          answer[1] = *m_behaviour.controlAnswer;
+        }
         answers.insert(answers.end(), {IAC, SB, kComPort});
         for (std::uint8_t v : answer) {
           answers.push_back(v);

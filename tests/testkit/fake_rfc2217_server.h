@@ -15,9 +15,10 @@
 namespace qvtest {
 
 struct FakeServerBehaviour {
-  bool acceptComPort = true;                // DO COM-PORT-OPTION, else DONT
-  bool silent = false;                      // answers nothing at all (as a raw port)
-  std::optional<std::uint32_t> baudAnswer;  // answered to every SET-BAUDRATE
+  bool acceptComPort = true;                  // DO COM-PORT-OPTION, else DONT
+  bool silent = false;                        // answers nothing at all (as a raw port)
+  std::optional<std::uint32_t> baudAnswer;    // answered to every SET-BAUDRATE
+  std::optional<std::uint8_t> controlAnswer;  // answered to every SET-CONTROL
 };
 
 class FakeRfc2217Server {

@@ -19,6 +19,12 @@ platform::LRESULT RxWindow::OnMessage(unsigned msg) {
     if (m_bCloseOnHangUp) m_engine.ClosePort();
     return 0;
   }
+  if (msg == WM_COMM_LINESTATE) {
+    m_engine.TakeControlRefusals();  // lets the engine post the next one
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_lineStates;
+    return 0;
+  }
   if (msg != WM_COMM_RXDATA) return 0;
   std::vector<uint8_t> batch;
   int gathers = 0;
@@ -64,6 +70,11 @@ int RxWindow::MostGathersInABatch() {
 size_t RxWindow::LargestBatch() {
   std::lock_guard<std::mutex> lock(m_mutex);
   return m_largestBatch;
+}
+
+int RxWindow::LineStateMessages() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_lineStates;
 }
 
 int RxWindow::HangUps() {

@@ -36,6 +36,8 @@ class RxWindow {
   // Set before the port opens: the hang-up handler closes the port.
   void CloseOnHangUp(bool close) { m_bCloseOnHangUp = close; }
   int HangUps();
+  // WM_COMM_LINESTATE messages handled (each takes the engine's refusals).
+  int LineStateMessages();
   // The bytes received when the last hang-up notice came.
   size_t ReceivedAtLastHangUp();
 
@@ -49,6 +51,7 @@ class RxWindow {
   size_t m_largestBatch = 0;
   int m_mostGathers = 0;
   int m_hangUps = 0;
+  int m_lineStates = 0;
   size_t m_receivedAtLastHangUp = 0;
   std::atomic<bool> m_bCloseOnHangUp{false};
   WindowThread m_thread;  // last: stops before the members its handler uses

@@ -9,6 +9,17 @@ namespace {
 // RFC 2217's parity codes, in the order of SerialParity.
 constexpr std::uint8_t kParityCodes[] = {1, 2, 3, 4, 5};  // none, odd, even, mark, space
 
+// The kinds of SET-CONTROL value, each with its request value (0, 4, 7, 10,
+// 13) and the values that set it; an answer carries a value of its kind.
+int ControlKind(std::uint8_t value) {
+  if (value <= 3) return 0;   // outbound flow control
+  if (value <= 6) return 1;   // break
+  if (value <= 9) return 2;   // DTR
+  if (value <= 12) return 3;  // RTS
+  if (value <= 16) return 4;  // inbound flow control
+  return 5 + value;           // others stand alone
+}
+
 SerialSetting SettingOf(std::uint8_t command) {
   switch (command) {
     case kSetBaudRate:
@@ -55,6 +66,68 @@ std::vector<Request> LineRequests(const SerialLineSettings& settings) {
       {kSetParity, kParityCodes[static_cast<int>(settings.parity)]},
       {kSetStopSize, static_cast<std::uint32_t>(settings.stopBits == 2 ? 2 : 1)},
   };
+}
+
+std::vector<Request> FlowControlRequests(SerialFlowControl flow) {
+  switch (flow) {
+    case SerialFlowControl::kRtsCts:
+      return {{kSetControl, kControlHardwareFlow}, {kSetControl, kControlInboundHardwareFlow}};
+    case SerialFlowControl::kXonXoff:
+      return {{kSetControl, kControlXonXoff}, {kSetControl, kControlInboundXonXoff}};
+    case SerialFlowControl::kNone:
+      break;
+  }
+  return {{kSetControl, kControlNoFlowControl}};
+}
+
+std::vector<Request> ModemLineRequests(ModemLines lines) {
+  return {{kSetControl, lines.dtr ? kControlDtrOn : kControlDtrOff},
+          {kSetControl, lines.rts ? kControlRtsOn : kControlRtsOff}};
+}
+
+ModemStatus ModemStatusOf(std::uint8_t state) {
+  return {(state & 0x10) != 0, (state & 0x20) != 0, (state & 0x80) != 0, (state & 0x40) != 0};
+}
+
+std::string ControlName(std::uint8_t value) {
+  struct Named {
+    std::uint8_t value;
+    const char* name;
+  };
+  static constexpr Named kNames[] = {
+      {kControlNoFlowControl, "no flow control"},
+      {kControlXonXoff, "XON/XOFF flow control"},
+      {kControlHardwareFlow, "RTS/CTS flow control"},
+      {kControlBreakOn, "break on"},
+      {kControlBreakOff, "break off"},
+      {kControlDtrOn, "DTR on"},
+      {kControlDtrOff, "DTR off"},
+      {kControlRtsOn, "RTS on"},
+      {kControlRtsOff, "RTS off"},
+      {14, "no inbound flow control"},
+      {kControlInboundXonXoff, "inbound XON/XOFF flow control"},
+      {kControlInboundHardwareFlow, "inbound RTS/CTS flow control"},
+  };
+  for (const Named& named : kNames) {
+    if (named.value == value) return named.name;
+  }
+  return "value " + std::to_string(value);
+}
+
+void ControlRequests::Asked(std::uint8_t value) {
+  if (m_pending.size() == kMaxPending) m_pending.erase(m_pending.begin());
+  m_pending.push_back(value);
+}
+
+std::optional<std::string> ControlRequests::Answered(std::uint8_t answer) {
+  const auto asked = std::find_if(m_pending.begin(), m_pending.end(), [answer](std::uint8_t v) {
+    return ControlKind(v) == ControlKind(answer);
+  });
+  if (asked == m_pending.end()) return std::nullopt;
+  const std::uint8_t value = *asked;
+  m_pending.erase(asked);
+  if (value == answer) return std::nullopt;
+  return ControlName(value) + ", answered " + ControlName(answer);
 }
 
 LineNegotiation::LineNegotiation(const SerialLineSettings& settings)

@@ -142,7 +142,9 @@ bool RemoteSerialLine::ApplyLineSettings(const SerialLineSettings& settings,
   const Clock::time_point deadline = After(kOpenTimeoutMs);
   m_line.emplace(settings);
   std::vector<rfc2217::Request> requests = m_line->Requests();
-  requests.push_back({rfc2217::kSetControl, rfc2217::kControlNoFlowControl});
+  for (const rfc2217::Request& flow : rfc2217::FlowControlRequests(settings.flowControl)) {
+    requests.push_back(flow);
+  }
   SendComPortRequests(requests);
   bool closed = false;
   const bool answered = ReadUntil(
@@ -162,11 +164,38 @@ bool RemoteSerialLine::ApplyLineSettings(const SerialLineSettings& settings,
   return true;
 }
 
-bool RemoteSerialLine::LowerModemLines() {
+bool RemoteSerialLine::SetModemLines(ModemLines lines) {
   if (!Telnet()) return false;
-  SendComPortRequests({{rfc2217::kSetControl, rfc2217::kControlDtrOff},
-                       {rfc2217::kSetControl, rfc2217::kControlRtsOff}});
+  SendComPortRequests(rfc2217::ModemLineRequests(lines));
   return true;
+}
+
+bool RemoteSerialLine::SetBreak(bool on) {
+  if (!Telnet()) return false;
+  SendComPortRequests(
+      {{rfc2217::kSetControl, on ? rfc2217::kControlBreakOn : rfc2217::kControlBreakOff}});
+  return true;
+}
+
+void RemoteSerialLine::WatchLine(LineEvents* events) {
+  m_events = events;
+  if (Telnet()) SendComPortRequests({{rfc2217::kSetModemStateMask, rfc2217::kAllModemStates}});
+}
+
+void RemoteSerialLine::TakeNotice(const rfc2217::Request& notice) {
+  LineEvents* const events = m_events;
+  if (notice.command == rfc2217::kNotifyModemState) {
+    if (events)
+      events->ModemStatusChanged(rfc2217::ModemStatusOf(static_cast<std::uint8_t>(notice.value)));
+    return;
+  }
+  if (notice.command != rfc2217::kSetControl) return;
+  std::optional<std::string> refused;
+  {
+    const std::lock_guard<std::mutex> lock(m_controlMutex);
+    refused = m_controls.Answered(static_cast<std::uint8_t>(notice.value));
+  }
+  if (refused && events) events->ControlRefused(*refused);
 }
 
 bool RemoteSerialLine::Purge() {
@@ -266,6 +295,10 @@ void RemoteSerialLine::SendComPortRequests(const std::vector<rfc2217::Request>& 
   std::vector<std::uint8_t> bytes;
   for (const rfc2217::Request& request : requests) {
     telnet::AppendSubnegotiation(bytes, rfc2217::kOption, rfc2217::RequestPayload(request));
+    if (request.command == rfc2217::kSetControl) {
+      const std::lock_guard<std::mutex> lock(m_controlMutex);
+      m_controls.Asked(static_cast<std::uint8_t>(request.value));
+    }
   }
   SendControl(bytes);
 }
@@ -275,9 +308,11 @@ void RemoteSerialLine::HandleEvents() {
   for (const telnet::Event& event : m_decoder.TakeEvents()) {
     if (event.kind == telnet::Event::Kind::kOption) {
       m_options.Receive(event.verb, event.option, answers);
-    } else if (event.option == rfc2217::kOption && m_line) {
-      // Notifications of line and modem state are not asked for and pass.
-      if (const auto answer = rfc2217::ParseAnswer(event.payload)) m_line->Take(*answer);
+    } else if (event.option == rfc2217::kOption) {
+      if (const auto answer = rfc2217::ParseAnswer(event.payload)) {
+        if (m_line) m_line->Take(*answer);
+        TakeNotice(*answer);
+      }
     }
   }
   SendControl(answers);

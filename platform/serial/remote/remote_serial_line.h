@@ -8,6 +8,7 @@
 // command) is owed and goes out first. So the reader, which answers the
 // server's commands, never waits for the writer, whose Write may wait for
 // the server up to its deadline.
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -42,13 +43,21 @@ class RemoteSerialLine final : public SerialLine {
   RemoteSerialLine& operator=(const RemoteSerialLine&) = delete;
 
   int Fd() const override { return m_fd; }
-  // RFC 2217: asks for the line and no flow control and waits for the
-  // answers; a refusal names the first refused value, or says ETIMEDOUT.
-  // The line the server took last is not asked again. Raw TCP: the server's
-  // own line stays (true).
+  // RFC 2217: asks for the line and its flow control and waits for the
+  // line's answers; a refusal names the first refused value, or says
+  // ETIMEDOUT (a refused flow control is told to the line's events). The
+  // line the server took last is not asked again. Raw TCP: the server's own
+  // line stays (true).
   bool ApplyLineSettings(const SerialLineSettings& settings, SerialOpenError* refusal) override;
-  // RFC 2217: asks the server to lower DTR and RTS; false for raw TCP.
-  bool LowerModemLines() override;
+  // RFC 2217: SET-CONTROL requests, sent without waiting; an answer with
+  // another value is told to the line's events. False for raw TCP.
+  bool SetModemLines(ModemLines lines) override;
+  bool SetBreak(bool on) override;
+  bool HasLineControl() const override { return Telnet(); }
+  // The line the server took last.
+  std::optional<SerialLineSettings> LineInForce() override { return m_agreed; }
+  // Asks the server to notify every modem-state change.
+  void WatchLine(LineEvents* events) override;
   // Reads and drops what had arrived when it was called (commands in it are
   // still answered); what keeps arriving meanwhile stays for the reader.
   bool Purge() override;
@@ -70,6 +79,8 @@ class RemoteSerialLine final : public SerialLine {
   // Sends Telnet commands whole, after what is owed; never waits.
   void SendControl(const std::vector<std::uint8_t>& bytes);
   void SendComPortRequests(const std::vector<rfc2217::Request>& requests);
+  // Takes an answer to a SET-CONTROL or a modem-state notice.
+  void TakeNotice(const rfc2217::Request& notice);
   // recv() once: the raw bytes read, 0 when none waited, -1 gone or failed.
   LineIo ReceiveRaw(std::uint8_t* buffer, int maxBytes);
   // Acts on the commands the decoder has taken apart.
@@ -88,6 +99,9 @@ class RemoteSerialLine final : public SerialLine {
   telnet::OptionTable m_options;
   std::optional<rfc2217::LineNegotiation> m_line;  // while the line is being agreed
   std::optional<SerialLineSettings> m_agreed;      // the line the server took last
+  std::mutex m_controlMutex;                       // guards m_controls
+  rfc2217::ControlRequests m_controls;
+  std::atomic<LineEvents*> m_events{nullptr};
 };
 
 }  // namespace platform

@@ -45,14 +45,27 @@ std::unique_ptr<SerialLine> TtyLine::Open(const std::string& path, SerialOpenErr
 }
 
 TtyLine::~TtyLine() {
+  m_modemWatch.reset();
   // A pty's tty outlives our opening; leave it openable for the next one.
   ioctl(m_fd, TIOCNXCL);
   close(m_fd);  // also releases the flock
 }
 
-bool TtyLine::LowerModemLines() {
-  int lines = TIOCM_DTR | TIOCM_RTS;
-  return ioctl(m_fd, TIOCMBIC, &lines) == 0;
+bool TtyLine::SetModemLines(ModemLines lines) {
+  int bits = 0;
+  if (ioctl(m_fd, TIOCMGET, &bits) != 0) return false;
+  bits &= ~(TIOCM_DTR | TIOCM_RTS);
+  if (lines.dtr) bits |= TIOCM_DTR;
+  if (lines.rts) bits |= TIOCM_RTS;
+  return ioctl(m_fd, TIOCMSET, &bits) == 0;
+}
+
+bool TtyLine::SetBreak(bool on) {
+  return ioctl(m_fd, on ? TIOCSBRK : TIOCCBRK) == 0;
+}
+
+void TtyLine::WatchLine(LineEvents* events) {
+  m_modemWatch = std::make_unique<TtyModemWatch>(m_fd, events);
 }
 
 bool TtyLine::Purge() {

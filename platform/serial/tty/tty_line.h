@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/serial/serial_line.h"
+#include "platform/serial/tty/tty_modem_watch.h"
 
 namespace platform {
 
@@ -22,10 +23,17 @@ class TtyLine final : public SerialLine {
   TtyLine& operator=(const TtyLine&) = delete;
 
   int Fd() const override { return m_fd; }
-  // Raw 8-bit line without input parity checking or flow control, built
-  // from zero.
+  // Raw 8-bit line without input parity checking, built from zero, with
+  // the flow control asked for (CRTSCTS, or IXON and IXOFF with the usual
+  // DC1/DC3) and HUPCL unless the lines are to stay at close.
   bool ApplyLineSettings(const SerialLineSettings& settings, SerialOpenError* refusal) override;
-  bool LowerModemLines() override;
+  // TIOCMGET, then one TIOCMSET that changes DTR and RTS and keeps the
+  // driver's other bits (OUT2 enables a PC UART's interrupt).
+  bool SetModemLines(ModemLines lines) override;
+  bool SetBreak(bool on) override;
+  // Read back with TCGETS2: the rate the driver made, its frame and flow.
+  std::optional<SerialLineSettings> LineInForce() override;
+  void WatchLine(LineEvents* events) override;
   bool Purge() override;
   LineIo Read(std::uint8_t* buffer, int maxBytes) override;
   LineIo Write(const std::uint8_t* data, int length, Clock::time_point deadline, int wakeFd,
@@ -35,6 +43,7 @@ class TtyLine final : public SerialLine {
   explicit TtyLine(int fd) : m_fd(fd) {}
 
   int m_fd;
+  std::unique_ptr<TtyModemWatch> m_modemWatch;
 };
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-// TtyLine::ApplyLineSettings, kept apart because it speaks termios2
+// TtyLine::ApplyLineSettings and LineInForce, kept apart because it speaks termios2
 // (<asm/termbits.h>), which cannot share a file with <termios.h>.
 #include <asm/termbits.h>
 #include <sys/ioctl.h>
@@ -26,6 +26,9 @@ constexpr SpeedCode kSpeedCodes[] = {
     {3500000, B3500000}, {4000000, B4000000},
 };
 
+constexpr unsigned char kXon = 0x11;   // DC1
+constexpr unsigned char kXoff = 0x13;  // DC3
+
 unsigned SpeedCodeFor(int baudRate) {
   for (const SpeedCode& row : kSpeedCodes) {
     if (row.baudRate == baudRate) return row.code;
@@ -51,23 +54,64 @@ unsigned ParityFlags(SerialParity parity) {
   return 0;
 }
 
+int DataBitsOf(unsigned cflag) {
+  for (int bits = 5; bits < 8; ++bits) {
+    if ((cflag & CSIZE) == kSizeCodes[bits - 5]) return bits;
+  }
+  return 8;
+}
+
+SerialParity ParityOf(unsigned cflag) {
+  if (!(cflag & PARENB)) return SerialParity::kNone;
+  const bool odd = (cflag & PARODD) != 0;
+  if (cflag & CMSPAR) return odd ? SerialParity::kMark : SerialParity::kSpace;
+  return odd ? SerialParity::kOdd : SerialParity::kEven;
+}
+
 }  // namespace
 
-bool TtyLine::ApplyLineSettings(const SerialLineSettings& settings, SerialOpenError* /*refusal*/) {
+std::optional<SerialLineSettings> TtyLine::LineInForce() {
+  termios2 line{};
+  if (ioctl(m_fd, TCGETS2, &line) != 0) return std::nullopt;
+  SerialLineSettings settings;
+  settings.baudRate = static_cast<int>(line.c_ospeed);
+  settings.dataBits = DataBitsOf(line.c_cflag);
+  settings.parity = ParityOf(line.c_cflag);
+  settings.stopBits = (line.c_cflag & CSTOPB) ? 2 : 1;
+  if (line.c_cflag & CRTSCTS) {
+    settings.flowControl = SerialFlowControl::kRtsCts;
+  } else if (line.c_iflag & IXON) {
+    settings.flowControl = SerialFlowControl::kXonXoff;
+  }
+  settings.dropLinesOnClose = (line.c_cflag & HUPCL) != 0;
+  return settings;
+}
+
+bool TtyLine::ApplyLineSettings(const SerialLineSettings& settings, SerialOpenError* refusal) {
   termios2 current{};
   if (ioctl(m_fd, TCGETS2, &current) != 0) return false;
 
-  // Built from zero: no input processing (no parity check, no XON/XOFF, no
-  // CR/LF mapping), no output processing, no echo or signals, no hardware
-  // flow control; reads return what is there (VMIN 0, VTIME 0).
+  // Built from zero: no input processing (no parity check, no CR/LF
+  // mapping), no output processing, no echo or signals; flow control only
+  // as asked; reads return what is there (VMIN 0, VTIME 0).
   termios2 line{};
   line.c_line = current.c_line;
   line.c_cflag = SpeedCodeFor(settings.baudRate) | kSizeCodes[settings.dataBits - 5] | CREAD |
-                 CLOCAL | ParityFlags(settings.parity) | (settings.stopBits == 2 ? CSTOPB : 0);
+                 CLOCAL | ParityFlags(settings.parity) | (settings.stopBits == 2 ? CSTOPB : 0) |
+                 (settings.dropLinesOnClose ? HUPCL : 0);
+  if (settings.flowControl == SerialFlowControl::kRtsCts) line.c_cflag |= CRTSCTS;
+  if (settings.flowControl == SerialFlowControl::kXonXoff) {
+    line.c_iflag = IXON | IXOFF;
+    line.c_cc[VSTART] = kXon;
+    line.c_cc[VSTOP] = kXoff;
+  }
   // The input rate follows the output rate (CIBAUD left 0).
   line.c_ispeed = static_cast<speed_t>(settings.baudRate);
   line.c_ospeed = static_cast<speed_t>(settings.baudRate);
-  return ioctl(m_fd, TCSETS2, &line) == 0;
+  if (ioctl(m_fd, TCSETS2, &line) == 0) return true;
+  // Not a failed opening by itself: the caller decides (refusal's errno only).
+  *refusal = {SerialOpenStep::kNone, errno};
+  return false;
 }
 
 }  // namespace platform
