@@ -48,7 +48,9 @@ TEST(SettingsExitTest, ReadOnlyFileIsToldOnlyWhenSomethingChanged) {
     qvtest::MessageBoxRecorder boxes;
     runWindow(c.change);
     ASSERT_EQ(boxes.Texts().size(), c.boxes);
-    if (c.boxes == 1) EXPECT_EQ(qvtest::ToUtf8(boxes.Texts()[0]), "无法保存设置文件：" + ini);
+    if (c.boxes == 1) {
+      EXPECT_EQ(qvtest::ToUtf8(boxes.Texts()[0]), "无法保存设置文件：" + ini);
+    }
   }
   unsetenv("QUILVANE_SETTINGS_DIR");
   std::filesystem::remove_all(folder);
