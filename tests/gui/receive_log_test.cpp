@@ -650,6 +650,9 @@ TEST_F(ReceiveLogTest, PipeWhoseReaderStopsNeverHoldsTheWindow) {
 
   std::atomic<bool> answered{false};
   std::atomic<bool> hung{false};
+  std::atomic<bool> done{false};
+  // Drains the FIFO from 15 s on, should the window still wait for it then,
+  // until the test is over.
   std::thread watchdog([&] {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (!answered && std::chrono::steady_clock::now() < deadline) {
@@ -658,7 +661,7 @@ TEST_F(ReceiveLogTest, PipeWhoseReaderStopsNeverHoldsTheWindow) {
     if (answered) return;
     hung = true;
     char bytes[4096];
-    while (!answered) {
+    while (!done) {
       if (read(reader, bytes, sizeof bytes) <= 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
@@ -671,14 +674,17 @@ TEST_F(ReceiveLogTest, PipeWhoseReaderStopsNeverHoldsTheWindow) {
       dlg->GetWidget(), [&] { answered = true; }, Qt::QueuedConnection);
   EXPECT_TRUE(qvtest::WaitUntil([&] { return answered.load(); }, 30000));
   answered = true;
-  watchdog.join();
   EXPECT_FALSE(hung) << "the window thread waited for the pipe";
 
-  ASSERT_TRUE(qvtest::WaitUntil([&] { return !boxes.Texts().empty(); }));
-  EXPECT_EQ(qvtest::ToUtf8(boxes.Texts()[0]), "写日志文件失败，已停止记录");
+  EXPECT_TRUE(qvtest::WaitUntil([&] { return !boxes.Texts().empty(); }));
+  std::vector<std::string> told;
+  for (const CString& text : boxes.Texts()) told.push_back(qvtest::ToUtf8(text));
+  EXPECT_EQ(told, std::vector<std::string>{"写日志文件失败，已停止记录"});
   EXPECT_EQ(dlg->m_bLogging, 0);
   EXPECT_FALSE(LogChecked());
   EXPECT_EQ(qvtest::ToUtf8(Text(IDC_EDIT_HINT)), "取消了日志记录.");
+  done = true;
+  watchdog.join();
   close(reader);
 }
 
