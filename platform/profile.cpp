@@ -474,11 +474,16 @@ bool ProfileBatch::Commit(SystemError* error) {
   SystemError failure;
   bool ok = false;
   const std::optional<std::string> target = FollowLinks(path_, failure);
-  if (target && !IsWriteProtected(*target, failure)) {
+  if (target) {
     if (std::optional<ProfileFile> file = LoadProfile(*target, failure)) {
+      const std::string before = Join(*file);
       ParsedProfile profile = Parse(std::move(*file));
       for (const Entry& entry : entries) ApplyWrite(profile, entry.section, entry.key, entry.value);
-      ok = ReplaceFile(*target, Join(profile.file), failure);
+      std::string after = Join(profile.file);
+      // A batch that changes nothing writes nothing: a file that may not be
+      // written is then no failure.
+      ok = after == before ||
+           (!IsWriteProtected(*target, failure) && ReplaceFile(*target, after, failure));
     }
   }
   if (error != nullptr) *error = failure;

@@ -67,10 +67,11 @@ class ProfileBatch {
   // nothing, for names WriteProfileString would refuse.
   bool Write(std::u16string_view section, std::u16string_view key, std::u16string_view value);
 
-  // Applies the queued writes to the file as it is now and replaces it.
-  // Returns false, and leaves the file untouched, when that fails; `error`
-  // (when given) then says which step failed. The queue is empty afterwards
-  // either way.
+  // Applies the queued writes to the file as it is now and replaces it;
+  // when they change none of its bytes, the file is left alone (also one
+  // that may not be written). Returns false, and leaves the file untouched,
+  // when that fails; `error` (when given) then says which step failed. The
+  // queue is empty afterwards either way.
   bool Commit(SystemError* error = nullptr);
 
  private:

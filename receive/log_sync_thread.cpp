@@ -10,8 +10,10 @@ namespace receive {
 struct LogSyncThread::State {
   std::mutex mutex;
   std::condition_variable changed;
-  std::unique_ptr<platform::FileSyncHandle> file;
+  std::unique_ptr<platform::FileHandle> file;
   std::function<void()> onFailure;
+  std::function<void()> onGone;
+  bool goneTold = false;
   std::chrono::milliseconds interval{};
   bool requested = false;
   bool finishing = false;
@@ -24,14 +26,16 @@ LogSyncThread::~LogSyncThread() {
   Finish(kFinishBound);
 }
 
-void LogSyncThread::Start(std::unique_ptr<platform::FileSyncHandle> file,
-                          std::function<void()> onFailure, std::chrono::milliseconds interval) {
+void LogSyncThread::Start(std::unique_ptr<platform::FileHandle> file,
+                          std::function<void()> onFailure, std::function<void()> onGone,
+                          std::chrono::milliseconds interval) {
   Finish(kFinishBound);
   m_nFinishedSyncs = 0;
   m_finishedError = {};
   m_state = std::make_shared<State>();
   m_state->file = std::move(file);
   m_state->onFailure = std::move(onFailure);
+  m_state->onGone = std::move(onGone);
   m_state->interval = interval;
   // A file that gave no handle cannot be synced: that is a failure.
   if (!m_state->file) {
@@ -61,7 +65,8 @@ LogSyncThread::Outcome LogSyncThread::Finish(std::chrono::milliseconds bound) {
   const bool done = state->changed.wait_for(lock, bound, [&] { return state->done; });
   m_nFinishedSyncs = state->syncs;
   if (!done) {
-    state->onFailure = nullptr;  // its receiver may be gone by the time
+    state->onFailure = nullptr;  // their receiver may be gone by the time
+    state->onGone = nullptr;
     lock.unlock();
     if (m_thread.joinable()) m_thread.detach();
     m_finishedError = {"fsync (no answer in time)", 0};
@@ -106,16 +111,23 @@ void LogSyncThread::Run(const std::shared_ptr<State>& state) {
     state->requested = false;
     ++state->syncs;
     lastSync = Clock::now();
+    // The path is looked at here, not at every write: a stat at most as
+    // often as a sync.
+    const bool checkPath = !state->goneTold;
     lock.unlock();
     const bool synced = state->file->Sync();
+    const bool gone = checkPath && !state->file->StillAtItsPath();
     lock.lock();
     if (!synced) {
       state->error = state->file->Error();
       if (state->onFailure) state->onFailure();
+    } else if (gone) {
+      state->goneTold = true;
+      if (state->onGone) state->onGone();
     }
     if (last) break;
   }
-  std::unique_ptr<platform::FileSyncHandle> file = std::move(state->file);
+  std::unique_ptr<platform::FileHandle> file = std::move(state->file);
   lock.unlock();
   file.reset();  // closing may take a moment too
   lock.lock();

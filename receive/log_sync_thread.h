@@ -23,13 +23,15 @@ class LogSyncThread {
   ~LogSyncThread();  // finishes with kFinishBound
 
   // Starts syncing `file`. `onFailure` runs on the sync thread when a sync
-  // first fails, unless Finish has returned by then. The first sync comes
-  // `interval` after the start at the earliest.
-  void Start(std::unique_ptr<platform::FileSyncHandle> file, std::function<void()> onFailure,
-             std::chrono::milliseconds interval = kSyncInterval);
-  // What was handed to the file so far is to reach the disk: at once when
+  // first fails, and `onGone` once when, after a sync, the file's path no
+  // longer names it (deleted, or replaced by a rename); neither after Finish
+  // has returned. The first sync comes `interval` after the start at the
+  // earliest.
+  void Start(std::unique_ptr<platform::FileHandle> file, std::function<void()> onFailure,
+             std::function<void()> onGone = {}, std::chrono::milliseconds interval = kSyncInterval);
+  // What was written to the file so far is to reach the disk: at once when
   // the last sync began `interval` ago, else when it did. Never waits for
-  // the disk.
+  // the disk. From any thread, while the sync thread runs.
   void Request();
 
   enum class Outcome { kSynced, kFailed, kTimedOut };

@@ -6,10 +6,16 @@ namespace receive {
 
 int g_bLogWaitNewline = 1;
 
-void ReceiveLogWriter::Begin(std::function<void()> onSyncFailure,
-                             std::chrono::milliseconds syncInterval) {
-  m_bFailed = false;
-  m_sync.Start(m_file.SyncHandle(), std::move(onSyncFailure), syncInterval);
+void ReceiveLogWriter::Begin(Callbacks callbacks, std::chrono::milliseconds syncInterval,
+                             std::chrono::milliseconds stallBound) {
+  m_writes.Finish(LogSyncThread::kFinishBound);
+  m_sync.Start(m_file.ThreadHandle(), callbacks.onFailure, std::move(callbacks.onGone),
+               syncInterval);
+  // Request is safe from the write thread: m_sync starts before it and
+  // finishes after it, and a write thread left alone after a timeout no
+  // longer calls back.
+  m_writes.Start(m_file.ThreadHandle(),
+                 {std::move(callbacks.onFailure), [this] { m_sync.Request(); }}, stallBound);
 }
 
 bool ReceiveLogWriter::WriteBatch(std::string_view received, std::string_view headerAnsi,
@@ -34,17 +40,19 @@ bool ReceiveLogWriter::WriteBatch(std::string_view received, std::string_view he
     m_block.append(header, ExpandLogHeader(headerAnsi, clock, lineSeq, header));
   }
   if (m_block.empty()) return true;
-  if (!m_file.Write(m_block)) {
-    m_bFailed = true;
-    return false;
-  }
-  m_sync.Request();
-  return true;
+  return m_writes.Write(m_block);
 }
 
 bool ReceiveLogWriter::Finish(std::chrono::milliseconds bound) {
-  const LogSyncThread::Outcome outcome = m_sync.Finish(bound);
-  return !m_bFailed && outcome == LogSyncThread::Outcome::kSynced;
+  const bool written = m_writes.Finish(bound) == LogWriteThread::Outcome::kWritten;
+  const bool synced = m_sync.Finish(bound) == LogSyncThread::Outcome::kSynced;
+  return written && synced;
+}
+
+platform::SystemError ReceiveLogWriter::Error() const {
+  if (m_file.Error().Failed()) return m_file.Error();
+  const platform::SystemError written = m_writes.Error();
+  return written.Failed() ? written : m_sync.Error();
 }
 
 }  // namespace receive

@@ -1,6 +1,8 @@
 // Part of the main window class (CQuilvaneDlg, see app/quilvane_dlg.h): the
 // receive log, that is its settings button, its on/off check box and the log
 // step of the receive handler.
+#include <utility>
+
 #include "app/quilvane_dlg.h"
 #include "platform/codepage.h"
 #include "res/resource_ids.h"
@@ -13,6 +15,7 @@ using namespace res;
 namespace {
 
 constexpr char16_t kWriteFailed[] = u"写日志文件失败，已停止记录";
+constexpr char16_t kFileGone[] = u"日志文件已被删除或替换,请重新开始记录. ";
 
 }  // namespace
 
@@ -58,13 +61,21 @@ void CQuilvaneDlg::OnBnClickedLog() {
     SendMessage(WM_TIMER, IDT_CLOCK);
     receive::g_bLogWaitNewline = 1;
     m_nLogLineSeq = 0;
-    // A failed sync is found on the log's sync thread; logging stops here,
-    // unless it stopped, or started anew, meanwhile.
-    m_logWriter.Begin([this] {
+    // A failed write or sync is found on the log's thread; logging stops
+    // here, unless it stopped, or started anew, meanwhile. A file deleted or
+    // replaced under the log is told once; logging goes on into it.
+    receive::ReceiveLogWriter::Callbacks callbacks;
+    callbacks.onFailure = [this] {
       PostTask([this] {
         if (m_bLogging && m_logWriter.Failed()) StopLoggingAfterWriteFailure();
       });
-    });
+    };
+    callbacks.onGone = [this] {
+      PostTask([this] {
+        if (m_bLogging) m_editHint.SetWindowText(CString(kFileGone) + m_strLogFileName);
+      });
+    };
+    m_logWriter.Begin(std::move(callbacks));
     return;
   }
   StopTimer(m_nClockTimerId);

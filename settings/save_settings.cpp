@@ -50,7 +50,9 @@ void CQuilvaneDlg::SaveSettings() {
   values.dgusDecValue = m_pageDgus.m_bDecValue;
 
   // The whole save is one batch: when it fails the previous file stays whole,
-  // and the user learns that this run's settings are not kept.
+  // and the user learns that this run's settings are not kept (on standard
+  // error only, when a termination signal is ending the program). A batch
+  // that changes nothing writes nothing, and cannot fail for a read-only file.
   std::vector<settings::ProfileWrite> ours =
       settings::ReceiveViewWrites(m_receiveView, m_bReceiveViewStored);
   for (settings::ProfileWrite& write :

@@ -16,6 +16,7 @@
 #include "platform/gui/data_exchange.h"
 #include "platform/gui/push_button.h"
 #include "platform/gui/tab_control.h"
+#include "platform/gui/termination_signals.h"
 
 namespace platform {
 
@@ -285,6 +286,10 @@ BOOL CDialog::Create(CWnd* pParentWnd) {
 INT_PTR CDialog::DoModal() {
   if (!CreateWindowFor(nullptr, true)) return -1;
   auto* window = static_cast<QDialog*>(GetWidget());
+  // A termination signal that came while the dialog was being set up (a
+  // message box of its start-up took it) ends the dialog as it would have
+  // ended it running.
+  if (!m_bEnded && TerminationRequested()) EndDialog(IDCANCEL);
   if (!m_bEnded) {
     if (g_modalHook) {
       window->show();

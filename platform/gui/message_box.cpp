@@ -4,6 +4,8 @@
 #include <QMessageBox>
 
 #include "platform/gui/dialog.h"
+#include "platform/gui/termination_signals.h"
+#include "platform/system_error.h"
 
 namespace platform {
 
@@ -16,6 +18,12 @@ void SetMessageBoxHook(MessageBoxHook hook) {
 }
 
 int AfxMessageBox(const CString& text, UINT nType) {
+  // The program is ending: nobody may be there to press OK.
+  if (TerminationRequested()) {
+    ReportSystemError(QString::fromStdU16String(text).toStdString(),
+                      {"not shown in a box: the program is ending", 0});
+    return IDOK;
+  }
   if (g_hook) return g_hook(text, nType);
   CWnd* owner = AfxGetMainWnd();
   QMessageBox box(owner != nullptr ? owner->GetWidget() : nullptr);

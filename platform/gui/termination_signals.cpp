@@ -17,9 +17,11 @@ constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 // The handler only writes to this pipe (all it may do); the event loop reads
 // the other end and closes the windows on the window thread.
 int g_wakePipe[2] = {-1, -1};
+volatile sig_atomic_t g_requested = 0;
 
 void OnTerminationSignal(int signal) {
   const int saved = errno;
+  g_requested = 1;
   const char byte = static_cast<char>(signal);
   (void)!write(g_wakePipe[1], &byte, 1);
   // The next one is not asked twice.
@@ -39,6 +41,7 @@ void CloseAllWindows() {
 }  // namespace
 
 void CloseWindowsOnTerminationSignals() {
+  g_requested = 0;
   if (g_wakePipe[0] < 0) {
     if (pipe2(g_wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) return;
     auto* notifier = new QSocketNotifier(g_wakePipe[0], QSocketNotifier::Read, qApp);
@@ -49,6 +52,10 @@ void CloseWindowsOnTerminationSignals() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (const int signal : kSignals) sigaction(signal, &action, nullptr);
+}
+
+bool TerminationRequested() {
+  return g_requested != 0;
 }
 
 }  // namespace platform

@@ -18,6 +18,7 @@
 
 #include "app/quilvane_dlg.h"
 #include "res/resource_ids.h"
+#include "res/resource_ids_pages.h"
 #include "tests/gui/gui_test_support.h"
 #include "tests/gui/main_window_fixture.h"
 #include "tests/testkit/linked_device.h"
@@ -129,6 +130,54 @@ TEST_F(DeviceLossTest, UnplugWhileDataFlowsClosesThePortWithEveryByteShownAndLog
   next.Write("after the loss\r\n");
   ASSERT_TRUE(qvtest::WaitUntil([&] { return dlg->m_nRxCount == 16; }, 10000));
   EXPECT_TRUE(Text(IDC_EDIT_RECV).ends_with("after the loss\r\n"));
+  EXPECT_TRUE(boxes.Texts().empty());
+}
+
+// Unplugged again and again during a flood, with a timed send every 20 ms and
+// the log on: the counter and the log always hold the same bytes. Every byte
+// the window counts goes to the log in the same handler, and the log is
+// closed (its last batch written) before the engine closes and drops the rest.
+TEST_F(DeviceLossTest, RepeatedUnplugsUnderLoadLeaveCounterAndLogEqual) {
+  constexpr int kRounds = 8;
+  constexpr size_t kBytesPerRound = 1024 * 1024;
+  {
+    qvtest::PtyPair first;
+    CreateWindow(first.SlavePath());
+  }
+  for (int round = 1; round <= kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    qvtest::PtyPair lost;
+    qvtest::SetPortMap("COM1=" + lost.SlavePath());
+    Click(IDC_BTN_OPEN);
+    ASSERT_EQ(dlg->m_bPortOpen, 1);
+    const std::string logPath = (m_dir / ("rx" + std::to_string(round) + ".log")).string();
+    dlg->m_strLogFileName = QString::fromStdString(logPath).toStdU16String();
+    Click(IDC_CHECK_LOG);
+    ASSERT_EQ(dlg->m_bLogging, 1);
+    dlg->m_pageSingle.SetDlgItemText(res::tab1::IDC_EDIT_SENDTEXT, u"ping");
+    dlg->m_pageSingle.SetDlgItemText(res::tab1::IDC_EDIT_PERIOD, u"20");
+    QTest::mouseClick(dlg->m_pageSingle.GetDlgItem(res::tab1::IDC_CHECK_AUTOSEND)->GetWidget(),
+                      Qt::LeftButton);
+    ASSERT_NE(dlg->m_nAutoSendTimerId, 0);
+    std::string sent;
+    testing::internal::CaptureStderr();
+    {
+      qvtest::VanishingDevice device(lost, kBytesPerRound);
+      ASSERT_TRUE(qvtest::WaitUntil([&] { return device.Gone(); }, 30000));
+      sent = device.Sent();
+    }
+    const bool hungUp = HintSays("串口已断开");
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(hungUp);
+    ASSERT_EQ(dlg->m_bLogging, 0);
+    const size_t counted = static_cast<size_t>(dlg->m_nRxCount);
+    ASSERT_LE(counted, sent.size());
+    const std::string received = sent.substr(0, counted);
+    const std::string logged = qvtest::ReadWholeFile(logPath);
+    EXPECT_EQ(logged.size(), counted - received.find('\n')) << "counted " << counted;
+    EXPECT_TRUE(logged == received.substr(received.find('\n'))) << "the log is what was counted";
+    EXPECT_EQ(Text(IDC_EDIT_RXCOUNT), std::to_string(counted));
+  }
   EXPECT_TRUE(boxes.Texts().empty());
 }
 

@@ -1,7 +1,9 @@
 // The receive log through the real main window and its settings dialog, with
 // a pseudo-terminal as COM1 and real log files: what the file holds, starting
 // and stopping, the refusals, the settings keys, and a failing file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -9,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -163,6 +166,12 @@ class ReceiveLogTest : public ::testing::Test {
         << qvtest::ToUtf8(Text(IDC_EDIT_RXCOUNT));
   }
 
+  // The log's own thread writes the file: waits until it holds `expected`.
+  static void ExpectFileBecomes(const std::string& path, const std::string& expected) {
+    EXPECT_TRUE(qvtest::WaitUntil([&] { return ReadFile(path) == expected; }))
+        << "the file holds " << ReadFile(path);
+  }
+
   // From the next start of logging the log file's writes and syncs go to a
   // recorder instead of the system.
   std::shared_ptr<qvtest::FileCallsRecorder> RecordFileCalls() {
@@ -242,7 +251,7 @@ TEST_F(ReceiveLogTest, StartAndStopRestartTheClockAndTellTheUser) {
   EXPECT_TRUE(IsOpenHere(path));
   Send("\na\n");
   const std::string year = std::to_string(dlg->m_nYear);
-  EXPECT_EQ(ReadFile(path), "\n[00000001]" + year + " a\n[00000002]" + year + " ");
+  ExpectFileBecomes(path, "\n[00000001]" + year + " a\n[00000002]" + year + " ");
 
   StopLogging();
   EXPECT_FALSE(LogChecked());
@@ -536,7 +545,8 @@ TEST_F(ReceiveLogTest, SyncThatDoesNotReturnStopsNeitherTheWindowNorTheReader) {
     })) << "the area shows "
         << line;
   }
-  EXPECT_EQ(calls->Content(), expected) << "every batch reached the file at once";
+  EXPECT_TRUE(calls->WaitFor([&] { return calls->content == expected; }))
+      << "every batch reached the file while the sync hung";
   {
     std::lock_guard<std::mutex> lock(calls->mutex);
     EXPECT_EQ(calls->syncsBegun, 1);
@@ -622,6 +632,113 @@ TEST_F(ReceiveLogTest, StoppingWaitsForTheLastSyncAtMostTwoSeconds) {
     calls->HoldSyncs(false);
     ASSERT_TRUE(calls->WaitFor([&] { return calls->syncsEnded == 1; }));
   }
+}
+
+// A FIFO as the log whose reader stops reading: the window keeps answering
+// while the log's write waits, and after the stall bound the log fails as a
+// failed write does. A watchdog drains the FIFO should the window hang, so
+// that the test fails instead of hanging.
+TEST_F(ReceiveLogTest, PipeWhoseReaderStopsNeverHoldsTheWindow) {
+  const std::string path = PathOf("fifo");
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  fcntl(reader, F_SETPIPE_SZ, 4096);  // the least a pipe holds
+  ConfigureLog(path, "");
+  Open();
+  StartLogging();
+
+  std::atomic<bool> answered{false};
+  std::atomic<bool> hung{false};
+  std::atomic<bool> done{false};
+  // Drains the FIFO from 15 s on, should the window still wait for it then,
+  // until the test is over.
+  std::thread watchdog([&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!answered && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (answered) return;
+    hung = true;
+    char bytes[4096];
+    while (!done) {
+      if (read(reader, bytes, sizeof bytes) <= 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }
+  });
+  std::string lines;
+  for (int i = 0; i < 400; ++i) lines += "a line of the flood that the pipe cannot take\n";
+  device.Write("\n" + lines);  // 18 KB, four times what the pipe holds
+  QMetaObject::invokeMethod(
+      dlg->GetWidget(), [&] { answered = true; }, Qt::QueuedConnection);
+  EXPECT_TRUE(qvtest::WaitUntil([&] { return answered.load(); }, 30000));
+  answered = true;
+  EXPECT_FALSE(hung) << "the window thread waited for the pipe";
+
+  EXPECT_TRUE(qvtest::WaitUntil([&] { return !boxes.Texts().empty(); }));
+  std::vector<std::string> told;
+  for (const CString& text : boxes.Texts()) told.push_back(qvtest::ToUtf8(text));
+  EXPECT_EQ(told, std::vector<std::string>{"写日志文件失败，已停止记录"});
+  EXPECT_EQ(dlg->m_bLogging, 0);
+  EXPECT_FALSE(LogChecked());
+  EXPECT_EQ(qvtest::ToUtf8(Text(IDC_EDIT_HINT)), "取消了日志记录.");
+  done = true;
+  watchdog.join();
+  close(reader);
+}
+
+TEST_F(ReceiveLogTest, FileEmptiedWhileLoggingIsWrittenFromItsStart) {
+  const std::string path = PathOf("emptied.log");
+  ConfigureLog(path, "#");
+  Open();
+  StartLogging();
+  Send("\nbefore\n");
+  ExpectFileBecomes(path, "\n#before\n#");
+  ASSERT_EQ(truncate(path.c_str(), 0), 0);  // as ": > file" does
+  Send("after\n");
+  StopLogging();
+  EXPECT_EQ(ReadFile(path), "after\n#") << "no zeros where the old bytes were";
+}
+
+TEST_F(ReceiveLogTest, FileDeletedOrReplacedWhileLoggingIsToldOnce) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> act;
+  } const cases[] = {
+      {"deleted", [](const std::string& path) { std::filesystem::remove(path); }},
+      {"replaced",
+       [](const std::string& path) {
+         std::ofstream(path + ".new") << "another file";
+         std::filesystem::rename(path + ".new", path);
+       }},
+  };
+  Open();
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = PathOf("gone" + std::to_string(++n) + ".log");
+    ConfigureLog(path, "");
+    StartLogging();
+    Send("\nfirst\n");
+    c.act(path);
+    const std::string told = "日志文件已被删除或替换,请重新开始记录. " + path;
+    bool shown = false;
+    for (int i = 0; i < 50 && !shown; ++i) {
+      Send("more\n");  // the check comes with the next sync
+      shown = qvtest::WaitUntil([&] { return qvtest::ToUtf8(Text(IDC_EDIT_HINT)) == told; }, 200);
+    }
+    ASSERT_TRUE(shown) << "the hint says " << qvtest::ToUtf8(Text(IDC_EDIT_HINT));
+    EXPECT_EQ(dlg->m_bLogging, 1) << "logging goes on";
+    dlg->GetDlgItem(IDC_EDIT_HINT)->SetWindowText(u"");
+    for (int i = 0; i < 5; ++i) {
+      Send("still\n");
+      QTest::qWait(150);  // longer than the sync interval
+    }
+    EXPECT_EQ(Text(IDC_EDIT_HINT), u"") << "told once";
+    StopLogging();
+  }
+  EXPECT_TRUE(boxes.Texts().empty());
 }
 
 }  // namespace

@@ -84,6 +84,16 @@ TEST_F(FileTest, FullDeviceFailsTheWrite) {
   EXPECT_FALSE(file.Error().Failed());
 }
 
+TEST_F(FileTest, FileEmptiedByAnotherProgramIsWrittenFromItsStart) {
+  const std::string path = dir + "/emptied.log";
+  platform::CFile file;
+  ASSERT_TRUE(file.OpenForWriting(path));
+  ASSERT_TRUE(file.Write("written before\n"));
+  ASSERT_EQ(truncate(path.c_str(), 0), 0);  // as ": > file" does
+  ASSERT_TRUE(file.Write("after\n"));
+  EXPECT_EQ(Read(path), "after\n") << "no hole of zeros where the old bytes were";
+}
+
 TEST_F(FileTest, DeviceWithoutSyncCountsAsSynced) {
   platform::CFile file;
   ASSERT_TRUE(file.OpenForWriting("/dev/null"));

@@ -1,12 +1,18 @@
 #include "receive/log_writer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -35,7 +41,9 @@ class LogWriterTest : public ::testing::Test {
     writer.Finish();
   }
   void Begin(std::chrono::milliseconds syncInterval = 0ms) {
-    writer.Begin([this] { ++syncFailures; }, syncInterval);
+    receive::ReceiveLogWriter::Callbacks callbacks;
+    callbacks.onFailure = [this] { ++syncFailures; };
+    writer.Begin(std::move(callbacks), syncInterval);
   }
   bool Write(std::string_view bytes, std::string_view header = "") {
     return writer.WriteBatch(bytes, header, kMarch5th2017, lineSeq);
@@ -142,7 +150,9 @@ TEST_F(LogWriterTest, HandsEachBatchToTheFileInOneWrite) {
       std::lock_guard<std::mutex> lock(calls->mutex);
       calls->pieces.clear();
     }
+    // However the batches queue up for the log's thread, each is one write.
     for (const std::string& batch : c.batches) ASSERT_TRUE(Write(batch, "H"));
+    EXPECT_TRUE(writer.Finish());
     EXPECT_EQ(calls->Writes(), c.writes);
   }
 }
@@ -151,10 +161,13 @@ TEST_F(LogWriterTest, SyncsOnItsOwnThreadWhileBatchesGoOn) {
   calls->HoldSyncs(true);
   ASSERT_TRUE(Write("\na\n"));
   ASSERT_TRUE(calls->WaitFor([&] { return calls->syncsBegun == 1; }));
-  // The sync does not return; the writes do, and reach the file at once.
+  // The sync does not return; the window's writes do at once, and the
+  // thread writes them before the next sync.
+  std::string expected = "\na\n";
   for (const char* batch : {"b\n", "c\n", "d"}) {
     ASSERT_TRUE(Write(batch));
-    EXPECT_EQ(Content().substr(Content().size() - std::strlen(batch)), batch);
+    expected += batch;
+    EXPECT_TRUE(calls->WaitFor([&] { return calls->content == expected; })) << batch;
   }
   {
     std::lock_guard<std::mutex> lock(calls->mutex);
@@ -198,15 +211,17 @@ TEST_F(LogWriterTest, StopSyncsWhatWasWrittenLast) {
   EXPECT_EQ(calls->pieces, (std::vector<std::string>{"\nlast", ""}));
 }
 
-TEST_F(LogWriterTest, FailedWriteDropsTheRestUntilBegin) {
+TEST_F(LogWriterTest, FailedWriteIsToldOnceAndDropsTheRestUntilBegin) {
   calls->writesLeft = 0;
-  EXPECT_FALSE(Write("\na\nb\n"));
+  EXPECT_TRUE(Write("\na\nb\n")) << "handed over; the thread finds the failure";
+  ASSERT_TRUE(WaitForSyncFailures(1));
   EXPECT_TRUE(writer.Failed());
   calls->writesLeft = -1;
   EXPECT_FALSE(Write("c\n")) << "later batches are dropped";
   EXPECT_FALSE(writer.Finish());
   EXPECT_EQ(Content(), "");
   EXPECT_EQ(calls->syncsBegun, 0);
+  EXPECT_EQ(syncFailures, 1);
   EXPECT_STREQ(writer.Error().step, "write");
   EXPECT_EQ(writer.Error().err, ENOSPC);
 
@@ -263,6 +278,151 @@ TEST_F(LogWriterTest, FileThatIsNotOpenFailsAtTheStart) {
   EXPECT_TRUE(writer.Failed());
   EXPECT_FALSE(Write("\na\n"));
   EXPECT_FALSE(writer.Finish());
+}
+
+// Writes that do not return until released, as on a hung network mount.
+class HangingWrites : public platform::FileCalls {
+ public:
+  ssize_t Write(int, const void*, size_t count) override {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_hanging = true;
+    m_changed.notify_all();
+    m_changed.wait(lock, [this] { return m_released; });
+    return static_cast<ssize_t>(count);
+  }
+  bool WaitUntilHanging() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, 10s, [this] { return m_hanging; });
+  }
+  void Release() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_released = true;
+    m_changed.notify_all();
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  bool m_hanging = false;
+  bool m_released = false;
+};
+
+// A real file or pipe in a folder of its own, written through a writer of
+// its own.
+class LogFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    receive::g_bLogWaitNewline = 0;
+    char pattern[] = "/tmp/qv-log-writer-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override {
+    writer.Finish();
+    std::filesystem::remove_all(dir);
+  }
+  void Begin(std::chrono::milliseconds stallBound = receive::LogWriteThread::kStallBound) {
+    receive::ReceiveLogWriter::Callbacks callbacks;
+    callbacks.onFailure = [this] { ++failures; };
+    callbacks.onGone = [this] { ++goneTold; };
+    writer.Begin(std::move(callbacks), 0ms, stallBound);
+  }
+  bool Write(std::string_view bytes) {
+    return writer.WriteBatch(bytes, "", kMarch5th2017, lineSeq);
+  }
+  static bool Eventually(const std::function<bool()>& done) {
+    for (int i = 0; i < 1000; ++i) {
+      if (done()) return true;
+      std::this_thread::sleep_for(10ms);
+    }
+    return done();
+  }
+
+  std::string dir;
+  platform::CFile file;
+  ReceiveLogWriter writer{file};
+  int lineSeq = 0;
+  std::atomic<int> failures{0};
+  std::atomic<int> goneTold{0};
+};
+
+TEST_F(LogFileTest, PipeWhoseReaderStopsNeverHoldsTheCallerAndIsTold) {
+  const std::string path = dir + "/fifo";
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ASSERT_TRUE(file.OpenForWriting(path));
+  Begin(200ms);
+  // Four times what the pipe holds; the reader never reads.
+  const int pipeBytes = fcntl(reader, F_GETPIPE_SZ);
+  ASSERT_GT(pipeBytes, 0);
+  const std::string batch(4096, 'x');
+  const auto begun = std::chrono::steady_clock::now();
+  for (int sent = 0; sent < 4 * pipeBytes && !writer.Failed(); sent += 4096) Write(batch);
+  EXPECT_LT(std::chrono::steady_clock::now() - begun, 5s) << "the writes went to the thread";
+  ASSERT_TRUE(Eventually([&] { return failures == 1; })) << "the stall is told";
+  EXPECT_FALSE(Write(batch));
+  const auto stop = std::chrono::steady_clock::now();
+  EXPECT_FALSE(writer.Finish());
+  EXPECT_LT(std::chrono::steady_clock::now() - stop, 1s) << "a stalled pipe is not waited for";
+  EXPECT_STREQ(writer.Error().step, "write (no answer in time)");
+  close(reader);
+}
+
+TEST_F(LogFileTest, WriteThatNeverReturnsIsFoundByTheNextBatch) {
+  // A hung network mount: the write itself does not return, so the thread
+  // cannot tell; the window's next batch finds it.
+  auto calls = std::make_shared<HangingWrites>();
+  file.SetCalls(calls);
+  ASSERT_TRUE(file.OpenForWriting("/dev/null"));
+  Begin(100ms);
+  ASSERT_TRUE(Write("first"));
+  ASSERT_TRUE(calls->WaitUntilHanging());
+  std::this_thread::sleep_for(150ms);
+  EXPECT_FALSE(Write("second"));
+  EXPECT_TRUE(writer.Failed());
+  const auto stop = std::chrono::steady_clock::now();
+  EXPECT_FALSE(writer.Finish());
+  EXPECT_LT(std::chrono::steady_clock::now() - stop, 1s) << "a stalled write is not waited for";
+  EXPECT_STREQ(writer.Error().step, "write (no answer in time)");
+  calls->Release();
+}
+
+TEST_F(LogFileTest, FileDeletedOrReplacedIsToldOnceAndLoggingGoesOn) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& path)> act;
+    int told;
+  } const cases[] = {
+      {"left alone", [](const std::string&) {}, 0},
+      {"emptied", [](const std::string& path) { std::filesystem::resize_file(path, 0); }, 0},
+      {"deleted", [](const std::string& path) { std::filesystem::remove(path); }, 1},
+      {"replaced",
+       [](const std::string& path) {
+         std::ofstream(path + ".new") << "other";
+         std::filesystem::rename(path + ".new", path);
+       },
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    goneTold = 0;
+    const std::string path = dir + "/log.txt";
+    ASSERT_TRUE(file.OpenForWriting(path));
+    Begin();
+    ASSERT_TRUE(Write("before\n"));
+    ASSERT_TRUE(Eventually([&] { return writer.SyncCount() >= 1; }));
+    c.act(path);
+    for (int i = 0; i < 5; ++i) {
+      const long long syncs = writer.SyncCount();
+      ASSERT_TRUE(Write("after\n")) << "logging goes on";
+      ASSERT_TRUE(Eventually([&] { return writer.SyncCount() > syncs; }));
+    }
+    EXPECT_TRUE(writer.Finish());
+    EXPECT_EQ(goneTold, c.told);
+    file.Close();
+    std::filesystem::remove(path);
+  }
 }
 
 }  // namespace
