@@ -34,6 +34,12 @@ constexpr std::u16string_view kPieces[] = {
     u"    4. 支持10进制数据的发送\r\n",
     u"    5. 自动提示发送的帧数据和数据长度\r\n",
     u"    6. 软件自动记住发送设置和内容。\r\n\r\n",
+    // An addition of this version: ports on serial servers. The notice above
+    // the text ("不带网络功能") predates them; this says what holds now.
+    u"六、网络与隐私（本版新增）\r\n",
+    u"    COM名可以映射到串口服务器上的串口（设置文件的[PORTMAP]节或环境变量QUILVANE_PORTS，"
+    u"例如 COM9=rfc2217://lab-pi:7001）。只有用户这样映射了串口服务器，软件才会通过网络连接，"
+    u"且只连接所映射的服务器；没有映射时软件不使用网络。软件不收集任何信息。\r\n\r\n",
     u"软件更新日志：\r\n",
     u"    2016.10.17：在打开串口中增加清零计数器功能\r\n",
     u"    2017.3.22：修正了记录日志文件中时间处理的Bug\r\n",
