@@ -289,10 +289,11 @@ bool SerialPortListReadable() {
 }
 
 void ReportPortMapFaults() {
+  const char* variable = std::getenv(kPortsVariable);
   const struct {
     const char* source;
     std::string text;
-  } maps[] = {{"QUILVANE_PORTS", std::getenv(kPortsVariable) ? std::getenv(kPortsVariable) : ""},
+  } maps[] = {{"QUILVANE_PORTS", variable != nullptr ? variable : ""},
               {"[PORTMAP]", CombinedPortMap(nullptr)}};
   for (const auto& map : maps) {
     for (const PortMapFault& fault : PortMapFaults(map.text.c_str())) {
