@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "app/port_list.h"
@@ -61,11 +62,14 @@ void CQuilvaneDlg::ListSerialPortsInHint(bool atStart) {
 
 void CQuilvaneDlg::WatchDeviceFolders() {
   m_deviceWatch.Watch(s_pszDeviceFolder);
-  // Mapped devices and links to them may live anywhere; ports on serial
-  // servers live in no folder.
-  for (const SerialPortEntry& port : m_listedPorts) {
-    if (IsRemotePortUrl(port.devicePath)) continue;
-    m_deviceWatch.Watch(std::filesystem::path(port.devicePath).parent_path().string());
+  // Mapped devices and links to them may live anywhere, and are listed only
+  // while they are there; ports on serial servers live in no folder.
+  const std::string map = CombinedPortMap(std::getenv("QUILVANE_PORTS"));
+  for (const auto& ports : {m_listedPorts, MappedPorts(map.c_str())}) {
+    for (const SerialPortEntry& port : ports) {
+      if (IsRemotePortUrl(port.devicePath)) continue;
+      m_deviceWatch.Watch(std::filesystem::path(port.devicePath).parent_path().string());
+    }
   }
 }
 

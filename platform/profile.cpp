@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/codepage.h"
+#include "platform/utf8_rules.h"
 
 namespace platform {
 namespace {
@@ -132,6 +133,25 @@ LoadResult ReadFileBytes(const std::string& path, std::string& bytes, SystemErro
   return ok ? LoadResult::kLoaded : LoadResult::kFailed;
 }
 
+// Whether `bytes` hold text beyond ASCII and all of it well-formed UTF-8.
+// CP936 text is hardly ever that: its pairs would have to fall into
+// UTF-8's lead and continuation ranges in turn throughout the file.
+bool IsUtf8BeyondAscii(std::string_view bytes) {
+  bool beyondAscii = false;
+  for (size_t i = 0; i < bytes.size();) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    const size_t length = utf8::SequenceLength(lead);
+    if (length == 0 || length > bytes.size() - i) return false;
+    for (size_t k = 1; k < length; ++k) {
+      const auto b = static_cast<unsigned char>(bytes[i + k]);
+      if (k == 1 ? !utf8::IsSecondByte(lead, b) : !utf8::IsContinuation(b)) return false;
+    }
+    beyondAscii = beyondAscii || length > 1;
+    i += length;
+  }
+  return beyondAscii;
+}
+
 // The file at `path`, or an empty CP936 file when there is none yet.
 std::optional<ProfileFile> LoadProfile(const std::string& path, SystemError& error) {
   std::string bytes;
@@ -145,6 +165,9 @@ std::optional<ProfileFile> LoadProfile(const std::string& path, SystemError& err
   } else if (rest.starts_with(kUtf16LeBom)) {
     file.encoding = Encoding::kUtf16Le;
     file.bom = kUtf16LeBom;
+  } else if (IsUtf8BeyondAscii(rest)) {
+    // Written by an editor that leaves the mark out: read and kept as UTF-8.
+    file.encoding = Encoding::kUtf8;
   }
   rest.remove_prefix(file.bom.size());
   // A UTF-16 file of an odd length ends in half a code unit: it is no text,
@@ -395,6 +418,8 @@ void ApplyWrite(ParsedProfile& profile, std::u16string_view section, std::u16str
   for (size_t i = span->header + 1; i < span->end; ++i) {
     ParsedLine& parsed = profile.parsed[i];
     if (parsed.kind == ParsedLine::Kind::kKey && SameName(parsed.name, key)) {
+      // A value that reads the same stays as it is stored, byte for byte.
+      if (parsed.value == Trim(value)) return;
       // Keep the key as the file spells it; replace only what follows '='.
       const std::u16string text = parsed.text.substr(0, parsed.valueStart) + std::u16string(value);
       Line& line = profile.file.lines[i];

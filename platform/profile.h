@@ -5,13 +5,14 @@
 // Section and key names match without regard to ASCII case and to blanks
 // around them. A file the program creates is stored in CP936 with CR LF line
 // ends; a file that starts with a UTF-8 or UTF-16LE byte-order mark is read and
-// written in that encoding. Every line a write does not change stays as it was,
-// byte for byte. Files are replaced through a temporary file beside them, so a
-// write that fails or is cut short leaves the previous file whole. A path that
-// is a symbolic link is written through: the file the link leads to is
-// replaced (beside itself, keeping its mode) and the link stays. A file the
-// user may not write (for root too: one without any write permission bit) is
-// never replaced; the write fails.
+// written in that encoding, and so is a file without a mark whose text goes
+// beyond ASCII and is well-formed UTF-8 throughout (it stays without a mark).
+// Every line a write does not change stays as it was, byte for byte, and so
+// does a key's line whose value the write leaves reading the same. Files are replaced through a
+// temporary file beside them, so a write that fails or is cut short leaves the previous file whole.
+// A path that is a symbolic link is written through: the file the link leads to is replaced (beside
+// itself, keeping its mode) and the link stays. A file the user may not write (for root too: one
+// without any write permission bit) is never replaced; the write fails.
 #include <string>
 #include <string_view>
 #include <unordered_map>

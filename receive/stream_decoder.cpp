@@ -103,9 +103,14 @@ void StreamDecoder::Feed(unsigned char b, std::u16string& out) {
 void StreamDecoder::RejectLead(unsigned char b, std::u16string& out) {
   std::string rest(m_held + 1, m_nHeld - 1);
   rest += static_cast<char>(b);
+  RestartAfterLead(rest, out);
+}
+
+void StreamDecoder::RestartAfterLead(std::string_view rest, std::u16string& out) {
+  const std::string bytes(rest);  // `rest` may be the held bytes themselves
   m_nHeld = 0;
   out += kReplacement;
-  for (const char c : rest) Feed(static_cast<unsigned char>(c), out);
+  for (const char c : bytes) Feed(static_cast<unsigned char>(c), out);
 }
 
 void StreamDecoder::AppendUtf8(unsigned char b, std::u16string& out) {
@@ -156,13 +161,15 @@ void StreamDecoder::AppendGb18030(unsigned char b, std::u16string& out) {
       } else {
         return;  // a four-byte character so far
       }
-      // A sequence of the right form that the code page leaves undefined
-      // is wrong in every byte.
+      // A sequence of the right form that no code stands for (four bytes
+      // between the BMP's and the supplementary planes' ranges, or past
+      // U+10FFFF): its lead is wrong, and what follows the lead is decoded
+      // again, as after any other wrong lead; its digits show.
       if (text.empty() || text.find(kReplacement) != std::u16string::npos) {
-        out.append(m_nHeld, kReplacement);
-      } else {
-        out += text;
+        RestartAfterLead(std::string_view(m_held + 1, m_nHeld - 1), out);
+        return;
       }
+      out += text;
       m_nHeld = 0;
       return;
     }

@@ -26,6 +26,9 @@ class StreamDecoder {
   void AppendGb18030(unsigned char b, std::u16string& out);
   void Feed(unsigned char b, std::u16string& out);
   void RejectLead(unsigned char b, std::u16string& out);
+  // U+FFFD for the held lead byte, then `rest` (the bytes after it) decoded
+  // afresh.
+  void RestartAfterLead(std::string_view rest, std::u16string& out);
 
   TextEncoding m_encoding;
   char m_held[4] = {};

@@ -34,8 +34,14 @@ constexpr std::u16string_view kPieces[] = {
     u"    4. 支持10进制数据的发送\r\n",
     u"    5. 自动提示发送的帧数据和数据长度\r\n",
     u"    6. 软件自动记住发送设置和内容。\r\n\r\n",
+    // An addition of this version: ports on serial servers. The notice above
+    // the text ("不带网络功能") predates them; this says what holds now.
+    u"六、网络与隐私（本版新增）\r\n",
+    u"    COM名可以映射到串口服务器上的串口（设置文件的[PORTMAP]节或环境变量QUILVANE_PORTS，"
+    u"例如 COM9=rfc2217://lab-pi:7001）。只有用户这样映射了串口服务器，软件才会通过网络连接，"
+    u"且只连接所映射的服务器；没有映射时软件不使用网络。软件不收集任何信息。\r\n\r\n",
     // An addition of this version: the line strip.
-    u"六、线路控制（本版新增）\r\n",
+    u"七、线路控制（本版新增）\r\n",
     u"    1. 窗口底部的线路控制条：DTR、RTS 置位或清除，复位脉冲（默认 RTS 置位 100 毫秒），"
     u"发送中断（默认 250 毫秒），CTS、DSR、DCD、RI 指示灯，流控（无、RTS/CTS、XON/XOFF），"
     u"自定义波特率（50 至 12000000）。接收区右键菜单可隐藏此条。\r\n",

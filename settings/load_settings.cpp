@@ -20,6 +20,7 @@ void CQuilvaneDlg::LoadSettings() {
   // map wins on a name both give), and the receive area's options.
   m_bAutoReopen = loaded.autoReopen;
   SetSettingsPortMap(loaded.portMap);
+  ReportPortMapFaults();
   m_receiveView = loaded.receiveView;
   m_bReceiveViewStored = loaded.receiveViewStored;
   m_lineControl = loaded.lineControl;

@@ -13,6 +13,7 @@
 
 #include "platform/gui/accessible_names.h"
 #include "platform/gui/app_icon.h"
+#include "platform/gui/check_box.h"
 #include "platform/gui/drop_list.h"
 #include "platform/gui/edit_text.h"
 #include "platform/gui/multi_line_edit.h"
@@ -36,8 +37,9 @@ QWidget* MakeButton(QWidget* parent, const ControlTemplate& c, const ControlEven
 }
 
 QWidget* MakeCheckBox(QWidget* parent, const ControlTemplate& c, const ControlEventSink& sink) {
-  auto* box = new QCheckBox(ToQ(c.text), parent);
-  // `clicked` comes from the user only, as BN_CLICKED does.
+  auto* box = new CheckBox(ToQ(c.text), parent);
+  // `clicked` comes from the user only (the mouse, keys, an assistive
+  // tool's action), as BN_CLICKED does.
   QObject::connect(box, &QCheckBox::clicked, box, [sink, id = c.id] { sink(BN_CLICKED, id); });
   return box;
 }

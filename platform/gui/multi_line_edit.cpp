@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -20,6 +21,47 @@
 namespace platform::detail {
 
 bool (*MultiLineEdit::s_assistiveToolListens)() = &AssistiveToolEnabled;
+
+namespace {
+
+// The user state of a document block that ends in a cut: the text goes on in
+// the next block without a line break. Others keep Qt's -1.
+constexpr int kEndsInCut = 1;
+
+// Whether bidirectional rules apply to `text`: they are resolved over the
+// whole paragraph, so such a paragraph is not cut.
+bool HasBidiText(QStringView text) {
+  return std::any_of(text.begin(), text.end(), [](QChar c) {
+    switch (c.direction()) {
+      case QChar::DirR:
+      case QChar::DirAL:
+      case QChar::DirAN:
+      case QChar::DirRLE:
+      case QChar::DirRLO:
+      case QChar::DirRLI:
+      case QChar::DirLRE:
+      case QChar::DirLRO:
+      case QChar::DirLRI:
+      case QChar::DirFSI:
+      case QChar::DirPDF:
+      case QChar::DirPDI:
+        return true;
+      default:
+        return false;
+    }
+  });
+}
+
+// The document's text form of a copy: the breaks as '\n', no-break spaces
+// as spaces.
+void AsCopiedText(QString& text) {
+  for (QChar& c : text) {
+    if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) c = u'\n';
+    if (c == QChar::Nbsp) c = u' ';
+  }
+}
+
+}  // namespace
 
 // The find box: Return and Shift+Return search, Escape closes.
 class MultiLineEdit::FindBoxEdit : public QLineEdit {
@@ -142,6 +184,7 @@ void MultiLineEdit::AppendAtEnd(const QString& text) {
 void MultiLineEdit::SetText(const QString& text) {
   if (!m_bFedByAppends) {
     setPlainText(text);
+    m_nCuts = 0;
     return;
   }
   m_pending = text;
@@ -202,19 +245,37 @@ void MultiLineEdit::FlushPending() {
   QTextCursor caret = textCursor();
   const bool caretAtEnd = !caret.hasSelection() && caret.atEnd();
   QTextCursor cursor(doc);
+  // One change for the document's layout, and no caret places measured on
+  // the way.
+  cursor.beginEditBlock();
   if (replaceAll) {
     cursor.select(QTextCursor::Document);
   } else {
     cursor.movePosition(QTextCursor::End);
   }
+  const int insertedAt = cursor.selectionStart();
   cursor.insertText(text);
+  if (replaceAll) {
+    doc->firstBlock().setUserState(-1);
+    m_nCuts = 0;
+  }
+  CutLongParagraphs(doc->findBlock(insertedAt));
+  cursor.endEditBlock();
   int linesDropped = 0;
   if (frontDrop > 0) {
     QTextCursor front(doc);
-    const int end = std::min<int>(static_cast<int>(frontDrop), doc->characterCount() - 1);
+    const int end = std::min(DocumentPosition(frontDrop), std::max(0, doc->characterCount() - 1));
     linesDropped = LineNumberAt(end);
+    // The first block keeps its own user state and takes the end of the
+    // block the drop ends in.
+    const QTextBlock last = doc->findBlock(end);
+    const int ending = last.userState();
+    for (QTextBlock b = doc->firstBlock(); b.isValid() && b != last; b = b.next()) {
+      if (b.userState() == kEndsInCut) --m_nCuts;
+    }
     front.setPosition(end, QTextCursor::KeepAnchor);
     front.removeSelectedText();
+    doc->firstBlock().setUserState(ending);
   }
   doc->setUndoRedoEnabled(undo);
   m_bOwnChange = false;
@@ -236,6 +297,120 @@ void MultiLineEdit::FlushPending() {
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
   }
   m_bScrolling = false;
+}
+
+void MultiLineEdit::FlushWhole() {
+  FlushPending();
+  JoinPieces();
+}
+
+// The document lays out a paragraph whole at every change of it (each
+// append, each drop of its oldest lines) and measures the caret's place in
+// it: a line without a line feed would cost every turn its whole length. So
+// blocks from `block` on that are longer than kPieceLength are cut where a
+// wrapped line starts, into blocks of kPieceLength / 2 or more. Each piece
+// lays out as its part of the paragraph did (a wrapped line starts at the
+// left edge either way), and a block that ends in a cut is marked
+// (kEndsInCut): text, copies and dropped positions read the paragraph as
+// one. Not where lines do not wrap at the edit's width, a tab or line
+// separator ends the line before (Qt gives a paragraph ending in one more
+// line), bidirectional text is in the paragraph, or an assistive tool in
+// use follows the document.
+void MultiLineEdit::CutLongParagraphs(QTextBlock block) {
+  if (lineWrapMode() != WidgetWidth || s_assistiveToolListens()) return;
+  QAbstractTextDocumentLayout* layout = document()->documentLayout();
+  m_cutWidth = LineWidth();
+  m_cutFont = document()->defaultFont();
+  for (; block.isValid(); block = block.next()) {
+    if (block.length() <= kPieceLength) continue;
+    const QString text = block.text();
+    if (HasBidiText(text)) continue;
+    // Lines laid out before this change are stale until the change ends.
+    block.layout()->clearLayout();
+    layout->blockBoundingRect(block);  // lays it out
+    const QTextLayout* lines = block.layout();
+    std::vector<int> cuts;
+    int pieceStart = 0;
+    for (int i = 1; i < lines->lineCount(); ++i) {
+      const int start = lines->lineAt(i).textStart();
+      const QChar before = text[start - 1];
+      if (start - pieceStart < kPieceLength / 2 || before == u'\t' ||
+          before == QChar::LineSeparator) {
+        continue;
+      }
+      cuts.push_back(start);
+      pieceStart = start;
+    }
+    if (cuts.empty()) continue;
+    // From the last cut back, so that the blocks a cut makes are short.
+    const int ending = block.userState();
+    for (auto at = cuts.rbegin(); at != cuts.rend(); ++at) {
+      QTextCursor cut(document());
+      cut.setPosition(block.position() + *at);
+      cut.insertBlock();
+      cut.block().setUserState(at == cuts.rbegin() ? ending : kEndsInCut);
+    }
+    block.setUserState(kEndsInCut);
+    m_nCuts += static_cast<int>(cuts.size());
+  }
+}
+
+// The document's paragraphs whole again: for readers of the document outside
+// this class, for the user's edits and for finding.
+void MultiLineEdit::JoinPieces() {
+  if (m_nCuts == 0) return;
+  QTextDocument* doc = document();
+  const bool undo = doc->isUndoRedoEnabled();
+  const int viewAt = verticalScrollBar()->value();
+  m_bOwnChange = true;
+  m_bScrolling = true;
+  doc->setUndoRedoEnabled(false);
+  QTextCursor join(doc);
+  join.beginEditBlock();
+  for (QTextBlock b = doc->lastBlock(); b.isValid(); b = b.previous()) {
+    if (b.userState() != kEndsInCut) continue;
+    const int ending = b.next().userState();
+    join.setPosition(b.position() + b.length() - 1);
+    join.deleteChar();
+    b.setUserState(ending);
+  }
+  join.endEditBlock();
+  doc->setUndoRedoEnabled(undo);
+  m_nCuts = 0;
+  m_bOwnChange = false;
+  if (!m_bFollowing) verticalScrollBar()->setValue(viewAt);
+  m_bScrolling = false;
+}
+
+// After the lines wrap elsewhere (a new width or font) the cuts no longer
+// fall where lines start: the paragraphs are joined and cut again.
+void MultiLineEdit::RecutIfWrapChanged() {
+  if (!m_bFedByAppends || (LineWidth() == m_cutWidth && document()->defaultFont() == m_cutFont)) {
+    return;
+  }
+  JoinPieces();
+  QTextDocument* doc = document();
+  const bool undo = doc->isUndoRedoEnabled();
+  m_bOwnChange = true;
+  doc->setUndoRedoEnabled(false);
+  QTextCursor cursor(doc);
+  cursor.beginEditBlock();
+  CutLongParagraphs(doc->firstBlock());
+  cursor.endEditBlock();
+  doc->setUndoRedoEnabled(undo);
+  m_bOwnChange = false;
+}
+
+// The document position of position `joined` of the text as read (cuts
+// taking no place); at a cut, the start of the block after it.
+int MultiLineEdit::DocumentPosition(qsizetype joined) const {
+  if (m_nCuts == 0) return static_cast<int>(joined);
+  for (QTextBlock b = document()->firstBlock(); b.isValid(); b = b.next()) {
+    const qsizetype length = b.length() - (b.userState() == kEndsInCut ? 1 : 0);
+    if (joined < length || !b.next().isValid()) return b.position() + static_cast<int>(joined);
+    joined -= length;
+  }
+  return static_cast<int>(joined);
 }
 
 // While history is kept, line feeds join kLinesPerBlock lines into one
@@ -272,12 +447,24 @@ int MultiLineEdit::LineNumberAt(int at) const {
 
 bool MultiLineEdit::event(QEvent* event) {
   switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress: {
+      FlushPending();  // the user acts on the text as it is
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (!key->text().isEmpty() || key->matches(QKeySequence::Paste) ||
+          key->matches(QKeySequence::Cut) || key->matches(QKeySequence::Undo) ||
+          key->matches(QKeySequence::Redo)) {
+        JoinEditedPieces();
+      }
+      break;
+    }
     case QEvent::InputMethod:
     case QEvent::ContextMenu:
+      FlushPending();
+      JoinEditedPieces();
+      break;
+    case QEvent::ShortcutOverride:
     case QEvent::FocusIn:
-      FlushPending();  // the user acts on the text as it is
+      FlushPending();
       break;
     default:
       break;
@@ -287,9 +474,13 @@ bool MultiLineEdit::event(QEvent* event) {
 
 bool MultiLineEdit::viewportEvent(QEvent* event) {
   switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonPress:  // a drag that moves text, a middle-button paste
+    case QEvent::Drop:
     case QEvent::ContextMenu:
+      FlushPending();
+      JoinEditedPieces();
+      break;
+    case QEvent::MouseButtonDblClick:
     case QEvent::Wheel:
       FlushPending();
       break;
@@ -319,16 +510,36 @@ void MultiLineEdit::resizeEvent(QResizeEvent* event) {
   QPlainTextEdit::resizeEvent(event);
   if (m_findBox != nullptr) PlaceFindBox();
   m_bCountValid = false;  // the lines wrap elsewhere now
+  RecutIfWrapChanged();
 }
 
 void MultiLineEdit::changeEvent(QEvent* event) {
   QPlainTextEdit::changeEvent(event);
-  if (event->type() == QEvent::FontChange) m_bCountValid = false;
+  if (event->type() == QEvent::FontChange) {
+    m_bCountValid = false;
+    RecutIfWrapChanged();
+  }
 }
 
-// The document's text with its paragraph and line separators as '\n'.
+// An edit of the user's may take out or put in a block break: the pieces
+// are joined first, so that every break it leaves is a line's.
+void MultiLineEdit::JoinEditedPieces() {
+  if (!isReadOnly()) JoinPieces();
+}
+
+// The document's text with its paragraph and line separators as '\n', and
+// nothing for its cuts.
 QString MultiLineEdit::DocumentText() const {
-  QString text = document()->toRawText();
+  QString text;
+  if (m_nCuts == 0) {
+    text = document()->toRawText();
+  } else {
+    text.reserve(document()->characterCount());
+    for (QTextBlock b = document()->firstBlock(); b.isValid(); b = b.next()) {
+      text += b.text();
+      if (b.next().isValid() && b.userState() != kEndsInCut) text += u'\n';
+    }
+  }
   for (QChar& c : text) {
     if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) c = u'\n';
   }
@@ -512,12 +723,36 @@ void MultiLineEdit::contextMenuEvent(QContextMenuEvent* event) {
   menu->popup(event->globalPos());
 }
 
+// A copy reads cut paragraphs whole, as the text does.
+QMimeData* MultiLineEdit::createMimeDataFromSelection() const {
+  if (m_nCuts == 0) return QPlainTextEdit::createMimeDataFromSelection();
+  const QTextCursor selection = textCursor();
+  const int from = selection.selectionStart();
+  const int to = selection.selectionEnd();
+  bool cut = false;
+  for (QTextBlock b = document()->findBlock(from); b.isValid() && b.position() < to; b = b.next()) {
+    cut = cut || (b.userState() == kEndsInCut && b.position() + b.length() - 1 < to);
+  }
+  if (!cut) return QPlainTextEdit::createMimeDataFromSelection();
+  QString text;
+  for (QTextBlock b = document()->findBlock(from); b.isValid() && b.position() < to; b = b.next()) {
+    const int start = std::max(from, b.position());
+    const int end = std::min(to, b.position() + b.length() - 1);
+    text += b.text().mid(start - b.position(), end - start);
+    if (end < to && b.userState() != kEndsInCut) text += u'\n';
+  }
+  AsCopiedText(text);
+  auto* data = new QMimeData;
+  data->setText(text);
+  return data;
+}
+
 QWidget* MultiLineEdit::FindBox() const {
   return m_findBox != nullptr && m_findBox->isVisible() ? m_findBox : nullptr;
 }
 
 void MultiLineEdit::ShowFindBox() {
-  FlushPending();
+  FlushWhole();
   if (m_findBox == nullptr) m_findBox = new FindBoxEdit(this);
   m_bFollowing = false;
   PlaceFindBox();
@@ -535,7 +770,7 @@ void MultiLineEdit::PlaceFindBox() {
 }
 
 void MultiLineEdit::FindNext(bool backward) {
-  FlushPending();
+  FlushWhole();  // a hit may span a cut
   const QString wanted = m_findBox->text();
   if (wanted.isEmpty()) return;
   const QTextDocument::FindFlags flags =
@@ -564,7 +799,7 @@ void MultiLineEdit::CloseFindBox() {
 
 QPlainTextEdit* FlushedTextArea(QWidget* widget) {
   if (auto* edit = qobject_cast<MultiLineEdit*>(widget)) {
-    edit->FlushPending();
+    edit->FlushWhole();
     return edit;
   }
   return qobject_cast<QPlainTextEdit*>(widget);

@@ -9,6 +9,7 @@
 // program or an assistive tool (MultiLineEditAccessible) looks at it;
 // otherwise the document takes it at the frame.
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTimer>
 #include <functional>
 #include <vector>
@@ -34,9 +35,12 @@ class MultiLineEdit : public QPlainTextEdit {
   void SetText(const QString& text);
   QString Text();          // '\n' breaks lines
   int WrappedLineCount();  // lines as the edit wraps them, at least 1
-  // Hands what waits to the document now; every reader of the document
-  // outside this class calls it first.
+  // Hands what waits to the document now.
   void FlushPending();
+  // FlushPending, and every paragraph of the document whole again (see
+  // CutLongParagraphs): every reader of the document outside this class
+  // calls it first.
+  void FlushWhole();
 
   // A line of text on the screen: `y` its top in the viewport, its
   // baseline `ascent` below that.
@@ -84,6 +88,8 @@ class MultiLineEdit : public QPlainTextEdit {
   static constexpr int kDocumentMs = 250;    // the document's turn while text streams in
   static constexpr int kMinTailLines = 512;  // lines of text kept for drawing, at least
   static constexpr int kLinesPerBlock = 16;  // document paragraphs while history is kept
+  // A paragraph longer than this is held by the document in pieces.
+  static constexpr int kPieceLength = 4096;
 
  protected:
   bool event(QEvent* event) override;
@@ -93,6 +99,7 @@ class MultiLineEdit : public QPlainTextEdit {
   void changeEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  QMimeData* createMimeDataFromSelection() const override;
 
  private:
   class FindBoxEdit;
@@ -106,6 +113,11 @@ class MultiLineEdit : public QPlainTextEdit {
   void CloseFindBox();
   void PlaceFindBox();
   QString DocumentText() const;
+  void CutLongParagraphs(QTextBlock block);
+  void JoinPieces();
+  void RecutIfWrapChanged();
+  void JoinEditedPieces();
+  int DocumentPosition(qsizetype joined) const;
   qreal LineWidth() const;
   void ScheduleFlush();
   void OnFrame();
@@ -135,13 +147,17 @@ class MultiLineEdit : public QPlainTextEdit {
   qint64 m_nLineFeedsFlushed = 0;    // of those, handed to the document
   QChar m_lastFlushed;               // the last character handed to it
   qsizetype m_nFrontDrop = 0;        // dropped characters still at the start of the document
-  bool m_bFollowing = true;          // appends scroll to the end
-  bool m_bScrolling = false;         // the view moves by our hand
+  int m_nCuts = 0;                   // document blocks that end in a cut, not a line break
+  qreal m_cutWidth = -1;             // the line width and font the cuts were made at
+  QFont m_cutFont;
+  bool m_bFollowing = true;   // appends scroll to the end
+  bool m_bScrolling = false;  // the view moves by our hand
   std::function<std::vector<MenuItem>()> m_menuItems;
   FindBoxEdit* m_findBox = nullptr;
 };
 
-// The edit behind `widget` with nothing waiting, or nullptr.
+// The edit behind `widget` with nothing waiting and its paragraphs whole,
+// or nullptr.
 QPlainTextEdit* FlushedTextArea(QWidget* widget);
 
 }  // namespace platform::detail

@@ -33,7 +33,7 @@ void MultiLineEditAccessible::Install() {
 
 MultiLineEdit* MultiLineEditAccessible::Flushed() const {
   auto* edit = static_cast<MultiLineEdit*>(widget());
-  edit->FlushPending();
+  edit->FlushWhole();
   return edit;
 }
 

@@ -1,11 +1,14 @@
 // Accessible names on the real main window and its four pages: every control
 // is named (rules excepted), by its caption or by the label beside it, and a
-// caption the program changes renames its control.
+// caption the program changes renames its control. A check box's accessible
+// actions do what a click does.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QTest>
+#include <filesystem>
 #include <memory>
 
 #include "app/quilvane_dlg.h"
@@ -136,6 +139,50 @@ TEST_F(AccessibleNamesTest, AChangedCaptionRenamesItsControl) {
   // Labels keep naming their controls; edits' texts are values, not names.
   dlg->m_editHint.SetWindowText(u"成功打开了串口");
   EXPECT_EQ(Widget(*dlg, res::IDC_EDIT_HINT)->accessibleName(), "操作提示:");
+}
+
+// A screen reader toggles a check box through its action interface; the
+// window must then run what a click runs, not only show the mark.
+TEST_F(AccessibleNamesTest, ACheckBoxsAccessibleActionsRunWhatAClickRuns) {
+  using namespace res;
+  const std::string logPath =
+      (std::filesystem::temp_directory_path() / ("qv_a11y_log_" + std::to_string(getpid())))
+          .string();
+  dlg->m_strLogFileName = QString::fromStdString(logPath).toStdU16String();
+  QTest::mouseClick(Widget(*dlg, IDC_BTN_OPEN), Qt::LeftButton);
+  ASSERT_EQ(dlg->m_bPortOpen, 1);
+  dlg->m_pageSingle.GetDlgItem(tab1::IDC_EDIT_PERIOD)->SetWindowText(u"100000");
+  struct Case {
+    const char* name;
+    CDialog* dialog;
+    int id;
+    std::function<bool()> running;  // what the click starts
+  };
+  const Case cases[] = {
+      {"16进制显示", dlg.get(), IDC_CHECK_HEXDISP,
+       [&] { return static_cast<CButton*>(dlg->GetDlgItem(IDC_CHECK_HEXDISP))->GetCheck() == 1; }},
+      {"记录日志", dlg.get(), IDC_CHECK_LOG, [&] { return dlg->m_bLogging == 1; }},
+      {"定时发送", &dlg->m_pageSingle, tab1::IDC_CHECK_AUTOSEND,
+       [&] { return dlg->IsTimerRunning(IDT_AUTOSEND); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(Widget(*c.dialog, c.id));
+    ASSERT_NE(face, nullptr);
+    QAccessibleActionInterface* actions = face->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    EXPECT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    // On by toggling, off by pressing: each as a click, at once.
+    for (const QString& action :
+         {QAccessibleActionInterface::toggleAction(), QAccessibleActionInterface::pressAction()}) {
+      const bool wasOn = c.running();
+      actions->doAction(action);
+      EXPECT_EQ(c.running(), !wasOn) << action.toStdString();
+      EXPECT_EQ(face->state().checked, !wasOn) << action.toStdString();
+    }
+  }
+  EXPECT_TRUE(boxes.Texts().empty());
+  std::filesystem::remove(logPath);
 }
 
 }  // namespace

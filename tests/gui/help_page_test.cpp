@@ -11,6 +11,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QWheelEvent>
+#include <algorithm>
 #include <memory>
 
 #include "app/quilvane_dlg.h"
@@ -99,16 +100,20 @@ TEST_F(HelpPageTest, HelpTabShowsTheHelpPageOnly) {
 
 TEST_F(HelpPageTest, HelpTextHasItsSectionsAndHistory) {
   const std::vector<CString> lines = SplitAtCrLf(HelpText());
-  ASSERT_EQ(lines.size(), 37u) << "31 lines and 6 empty lines";
+  ASSERT_EQ(lines.size(), 40u) << "33 lines and 7 empty lines";
   EXPECT_EQ(qvtest::ToUtf8(lines[0]), "本软件的主要功能");
 
-  // The six numbered sections, each with its items, then an empty line.
+  // The seven numbered sections, each with its items, then an empty line.
   struct Section {
     const char* title;
     int items;  // lines under the title; numbered "1. " on when more than one
-  } const sections[] = {{"一、串口设置", 1},       {"二、串口接收", 3},
-                        {"三、串口单项发送", 4},   {"四、串口多项发送", 4},
-                        {"五、迪文DGUS屏调试", 6}, {"六、线路控制（本版新增）", 2}};
+  } const sections[] = {{"一、串口设置", 1},
+                        {"二、串口接收", 3},
+                        {"三、串口单项发送", 4},
+                        {"四、串口多项发送", 4},
+                        {"五、迪文DGUS屏调试", 6},
+                        {"六、网络与隐私（本版新增）", 1},
+                        {"七、线路控制（本版新增）", 2}};
   size_t at = 1;
   for (const Section& section : sections) {
     SCOPED_TRACE(section.title);
@@ -141,6 +146,24 @@ TEST_F(HelpPageTest, HelpTextHasItsSectionsAndHistory) {
   // The two sections that end with the remark on remembered contents say it alike.
   EXPECT_EQ(qvtest::ToUtf8(lines[13]), "    4. 软件自动记住发送设置和内容。");
   EXPECT_EQ(lines[19], lines[13]);
+}
+
+// The notice above the text keeps its words ("不带网络功能"); the text's
+// additions say what holds since ports on serial servers came: the network
+// only towards a server the user maps, and nothing collected.
+TEST_F(HelpPageTest, TheAdditionsSayWhenTheProgramUsesTheNetwork) {
+  const std::vector<CString> lines = SplitAtCrLf(HelpText());
+  const auto section = std::find_if(lines.begin(), lines.end(), [](const CString& line) {
+    return qvtest::ToUtf8(line) == "六、网络与隐私（本版新增）";
+  });
+  ASSERT_NE(section, lines.end());
+  ASSERT_NE(section + 1, lines.end());
+  const std::string said = qvtest::ToUtf8(*(section + 1));
+  for (const char* statement :
+       {"[PORTMAP]", "QUILVANE_PORTS", "只有用户这样映射了串口服务器，软件才会通过网络连接",
+        "只连接所映射的服务器", "没有映射时软件不使用网络", "软件不收集任何信息"}) {
+    EXPECT_NE(said.find(statement), std::string::npos) << statement;
+  }
 }
 
 TEST_F(HelpPageTest, TextIsReadOnlyButSelectableAndCopyable) {

@@ -20,6 +20,7 @@
 #include <QWheelEvent>
 #include <functional>
 #include <memory>
+#include <numeric>
 
 #include "app/quilvane_dlg.h"
 #include "platform/gui/multi_line_edit.h"
@@ -62,10 +63,12 @@ QString RandomText(const char* kind, int length, QRandomGenerator& random) {
     } else if (k == "long words") {
       text += QString(random.bounded(1, 200), u'w') + u' ';
     } else {
-      const QString& a = k == "words" ? alphabets[1] : k == "cjk" ? alphabets[2] : alphabets[3];
+      const QString& a = k == "words" || k == "one line" ? alphabets[1]
+                         : k == "cjk"                    ? alphabets[2]
+                                                         : alphabets[3];
       text += a[random.bounded(static_cast<int>(a.size()))];
     }
-    if (k != "hex" && random.bounded(60) == 0) text += u'\n';
+    if (k != "hex" && k != "one line" && random.bounded(60) == 0) text += u'\n';
   }
   return text;
 }
@@ -247,6 +250,8 @@ TEST(WaitingTextTest, IsDrawnAsTheDocumentDrawsIt) {
   }
   cases.push_back({"words", 311, 300000});
   cases.push_back({"hex", 311, 300000});
+  cases.push_back({"one line", 311, 300000});
+  cases.push_back({"one line", 640, 50000});
   for (const auto& [kind, width, length] : cases) {
     for (int history : {0, 100000}) {
       {
@@ -334,6 +339,110 @@ TEST(WaitingTextTest, KeptHistoryReadsAsLinesWhateverItsParagraphs) {
   QAccessibleInterface* area = QAccessible::queryAccessibleInterface(&edit);
   ASSERT_NE(area, nullptr);
   EXPECT_EQ(area->textInterface()->text(0, static_cast<int>(kept.size())), kept);
+}
+
+// The lines of `text` as one paragraph laid out where `edit` lays out its own.
+std::vector<QString> LinesAsOneParagraph(QPlainTextEdit& edit, const QString& text) {
+  QTextLayout layout(text, edit.document()->defaultFont());
+  layout.setTextOption(edit.document()->defaultTextOption());
+  const qreal width = edit.viewport()->width() - 2 * edit.document()->documentMargin();
+  std::vector<QString> lines;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(width);
+    lines.push_back(text.mid(line.textStart(), line.textLength()));
+  }
+  layout.endLayout();
+  return lines;
+}
+
+// The lines the edit's document lays out, all of them.
+std::vector<QString> DocumentLines(QPlainTextEdit& edit) {
+  std::vector<QString> lines;
+  QAbstractTextDocumentLayout* layout = edit.document()->documentLayout();
+  for (QTextBlock b = edit.document()->firstBlock(); b.isValid(); b = b.next()) {
+    layout->blockBoundingRect(b);  // lays the block out
+    for (int i = 0; i < b.layout()->lineCount(); ++i) {
+      const QTextLine line = b.layout()->lineAt(i);
+      lines.push_back(b.text().mid(line.textStart(), line.textLength()));
+    }
+  }
+  return lines;
+}
+
+int LongestBlock(QPlainTextEdit& edit) {
+  int longest = 0;
+  for (QTextBlock b = edit.document()->firstBlock(); b.isValid(); b = b.next()) {
+    longest = std::max(longest, b.length());
+  }
+  return longest;
+}
+
+// A line without a line feed (a device that ends its lines with CR alone)
+// grows at every turn of the document; the document must not hold it as
+// one paragraph, which it lays out whole at every change (the cost of a
+// turn would grow with the line). It holds no block longer than
+// kPieceLength, yet wraps the line where one paragraph wraps it, also
+// after the width changes, and the text, a copy, an assistive tool's read
+// and a find read the line whole; with history the oldest lines leave.
+TEST(WaitingTextTest, LongLineIsHeldInShortBlocksAndReadsWhole) {
+  qvtest::App();
+  const QString deviceLine = u"temp=23.5 humi=41 abcdefghijklmnopqrstuvwxyz 0123456789ABC"_qs;
+  const QString chinese = u"你好世界串口数据温度湿度正常"_qs;  // no spaces: wraps anywhere
+  const struct {
+    const char* name;
+    QString piece;
+  } kinds[] = {{"CR-only lines", deviceLine}, {"Chinese", chinese}};
+  for (const auto& kind : kinds) {
+    for (int history : {0, 100000, 300}) {
+      SCOPED_TRACE(std::string(kind.name) + ", history " + std::to_string(history));
+      detail::MultiLineEdit edit(nullptr, false);
+      edit.SetHistoryLines(history);
+      edit.setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+      edit.resize(311, 200);
+      edit.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+      QString all;
+      int longest = 0;
+      // Turns of the document as the line grows to about 160 KiB.
+      for (int turn = 0; turn < 60; ++turn) {
+        for (int i = 0; i < 45; ++i) {
+          edit.AppendAtEnd(kind.piece);
+          all += kind.piece;
+        }
+        edit.FlushPending();
+        longest = std::max(longest, LongestBlock(edit));
+      }
+      EXPECT_LE(longest, detail::MultiLineEdit::kPieceLength);
+      std::vector<QString> lines = LinesAsOneParagraph(edit, all);
+      QString kept = all;
+      if (history > 0 && static_cast<int>(lines.size()) > history) {
+        lines.erase(lines.begin(), lines.end() - history);
+        kept =
+            all.right(std::accumulate(lines.begin(), lines.end(), qsizetype{0},
+                                      [](qsizetype n, const QString& l) { return n + l.size(); }));
+      }
+      EXPECT_EQ(edit.Text(), kept);
+      EXPECT_EQ(DocumentLines(edit), lines);
+      edit.selectAll();
+      edit.copy();
+      EXPECT_EQ(QApplication::clipboard()->text(), kept);
+      edit.moveCursor(QTextCursor::End);
+
+      edit.resize(523, 200);  // the line wraps elsewhere
+      edit.FlushPending();
+      EXPECT_EQ(DocumentLines(edit), LinesAsOneParagraph(edit, kept));
+      EXPECT_LE(LongestBlock(edit), detail::MultiLineEdit::kPieceLength);
+      EXPECT_EQ(edit.Text(), kept);
+
+      // Readers outside the edit find the paragraph whole.
+      QAccessibleInterface* area = QAccessible::queryAccessibleInterface(&edit);
+      ASSERT_NE(area, nullptr);
+      EXPECT_EQ(area->textInterface()->text(0, static_cast<int>(kept.size())), kept);
+      EXPECT_EQ(edit.document()->toPlainText(), kept);
+      EXPECT_EQ(edit.document()->blockCount(), 1);
+    }
+  }
 }
 
 // The document takes the waiting text by itself within a few frames, and at

@@ -106,6 +106,7 @@ TEST_F(ProfileFileTest, ReadsEveryEncodingAndLineEnd) {
       {"CP936, LF", "[LOGCONFIG]\nLOGFILENAME=\xC8\xD5\xD6\xBE.txt\n"},
       {"CP936, no final line end", "[LOGCONFIG]\r\nLOGFILENAME=\xC8\xD5\xD6\xBE.txt"},
       {"UTF-8 with BOM", "\xEF\xBB\xBF[LOGCONFIG]\r\nLOGFILENAME=\xE6\x97\xA5\xE5\xBF\x97.txt\r\n"},
+      {"UTF-8 without BOM", "[LOGCONFIG]\r\nLOGFILENAME=\xE6\x97\xA5\xE5\xBF\x97.txt\r\n"},
       {"UTF-16LE with BOM",
        std::string_view("\xFF\xFE[\0L\0O\0G\0C\0O\0N\0F\0I\0G\0]\0\r\0\n\0"
                         "L\0O\0G\0F\0I\0L\0E\0N\0A\0M\0E\0=\0\xE5\x65\xD7\x5F.\0t\0x\0t\0\r\0\n\0",
@@ -215,10 +216,15 @@ TEST_F(ProfileFileTest, CharactersOutsideCp936ComeBackAsQuestionMarks) {
   EXPECT_EQ(Get(u"LOGCONFIG", u"LOGFILENAME"), u"log?€.txt");
 }
 
-TEST_F(ProfileFileTest, KeepsTheEncodingOfAFileWithByteOrderMark) {
+TEST_F(ProfileFileTest, KeepsTheEncodingOfAFile) {
   Put("\xEF\xBB\xBF[S]\r\nA=1\r\n");
   ASSERT_TRUE(WriteProfileString(u"S", u"B", u"\U0001F600中", path_));
   EXPECT_EQ(Take(), "\xEF\xBB\xBF[S]\r\nA=1\r\nB=\xF0\x9F\x98\x80\xE4\xB8\xAD\r\n");
+
+  // Without the mark, text beyond ASCII that is UTF-8 throughout keeps it so.
+  Put("[S]\r\nA=\xE4\xB8\xAD\r\n");
+  ASSERT_TRUE(WriteProfileString(u"S", u"B", u"文", path_));
+  EXPECT_EQ(Take(), "[S]\r\nA=\xE4\xB8\xAD\r\nB=\xE6\x96\x87\r\n");
 
   Put(std::string_view("\xFF\xFE[\0S\0]\0\r\0\n\0", 12));
   ASSERT_TRUE(WriteProfileString(u"S", u"K", u"中", path_));

@@ -107,10 +107,15 @@ const DecodeCase kCases[] = {
      u"\uFFFD0a", 0},
     // A lead, a digit, a lead, then no digit: the second lead pairs with what follows.
     {"GbBrokenFourByteResyncsAtTheNextLead", kGb, "\x81\x30\xC4\xE3", u"\uFFFD0你", 0},
-    {"GbUndefinedFourBytes", kGb,
+    // Four bytes of the right form that no code stands for: the lead is
+    // wrong, and decoding starts again after it, which shows the digits.
+    {"GbUnassignedFourBytes", kGb,
      "\x84\x31\xA5\x30"
      "a",
-     u"\uFFFD\uFFFD\uFFFD\uFFFDa", 0},
+     u"\uFFFD1\uFFFD0a", 0},
+    // The last code GB18030 has, the four bytes after it, then a pair.
+    {"GbLastCodeThenFourBytesBeyondIt", kGb, "\xE3\x32\x9A\x35\xE3\x32\x9A\x36\xC4\xE3",
+     u"\U0010FFFF\uFFFD2\uFFFD6你", 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, StreamDecoderTest, ::testing::ValuesIn(kCases),

@@ -66,13 +66,14 @@ TEST_F(PortMapSectionTest, TheSectionBecomesAMapByComNumber) {
 
 TEST_F(PortMapSectionTest, TheEnvironmentWinsWhereBothNameACom) {
   platform::SetSettingsPortMap(MapOf("[PORTMAP]\r\nCOM1=tcp://lab:1\r\nCOM9=tcp://lab:9\r\n"));
-  const std::string map = platform::CombinedPortMap("COM1=/dev/pts/7");
+  // A path with something at it: a mapped path is listed only then.
+  const std::string map = platform::CombinedPortMap("COM1=/dev/null");
   std::vector<std::pair<int, std::string>> listed;
   for (const platform::SerialPortEntry& port :
        platform::ListSerialPorts("/nonexistent-sysfs-tty", map.c_str())) {
     listed.emplace_back(port.number, port.devicePath);
   }
-  const std::vector<std::pair<int, std::string>> expected = {{1, "/dev/pts/7"}, {9, "tcp://lab:9"}};
+  const std::vector<std::pair<int, std::string>> expected = {{1, "/dev/null"}, {9, "tcp://lab:9"}};
   EXPECT_EQ(listed, expected);
   EXPECT_EQ(platform::CombinedPortMap(nullptr), "COM1=tcp://lab:1;COM9=tcp://lab:9");
 }

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/codepage.h"
+
 namespace settings {
 
 // Failures name the fields that differ.
@@ -357,6 +359,69 @@ TEST_F(SettingsFileTest, WhatIsSavedLoadsBackTheSame) {
   const std::string first = FileBytes(path);
   ASSERT_TRUE(settings::WriteSettingsFile(path.string(), EveryFieldSet()));
   EXPECT_EQ(FileBytes(path), first);
+}
+
+// A file as an editor may have saved it: the program's own layout in each
+// encoding. Loading and saving it changes no byte; changing one field
+// changes that field's line alone, in the file's own encoding.
+TEST_F(SettingsFileTest, AFileKeepsItsEncodingThroughALoadAndASave) {
+  SettingsValues ascii;
+  ascii.sendText = u"AT+GMR\r\n";
+  ascii.itemText[7] = u"reset";
+  const struct {
+    const char* name;
+    SettingsValues values;
+    std::string bom;
+    std::string (*encode)(std::u16string_view);
+  } cases[] = {
+      {"CP936", EveryFieldSet(), "", &platform::EncodeAnsi},
+      {"UTF-8 without BOM", EveryFieldSet(), "", &platform::EncodeUtf8},
+      {"UTF-8 with BOM", EveryFieldSet(), "\xEF\xBB\xBF", &platform::EncodeUtf8},
+      // New text beyond ASCII goes in as CP936, the program's own encoding.
+      {"ASCII only", ascii, "", &platform::EncodeAnsi},
+  };
+  const fs::path path = folder_ / "Quilvan.ini";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(path);
+    ASSERT_TRUE(settings::WriteSettingsFile(path.string(), c.values));
+    const std::u16string text = platform::DecodeAnsi(FileBytes(path));
+    const std::string stored = c.bom + c.encode(text);
+    std::ofstream(path, std::ios::binary) << stored;
+
+    const SettingsValues loaded = settings::ReadSettingsFile(path.string());
+    EXPECT_EQ(loaded, c.values);
+    ASSERT_TRUE(settings::WriteSettingsFile(path.string(), loaded));
+    EXPECT_EQ(FileBytes(path), stored) << "saved unchanged";
+
+    SettingsValues changed = loaded;
+    changed.itemText[7] = u"新的命令";
+    ASSERT_TRUE(settings::WriteSettingsFile(path.string(), changed));
+    const std::u16string line = u"SEND_CONTENT07=" + c.values.itemText[7] + u"\r\n";
+    std::u16string expected = text;
+    expected.replace(expected.find(line), line.size(), u"SEND_CONTENT07=新的命令\r\n");
+    EXPECT_EQ(FileBytes(path), c.bom + c.encode(expected)) << "one line changed";
+    EXPECT_EQ(settings::ReadSettingsFile(path.string()), changed);
+  }
+}
+
+// A value that reads the same as the one saved stays as stored, blanks
+// around it included.
+TEST_F(SettingsFileTest, AValueThatReadsTheSameIsNotRewritten) {
+  SettingsValues values = EveryFieldSet();
+  const fs::path path = folder_ / "Quilvan.ini";
+  ASSERT_TRUE(settings::WriteSettingsFile(path.string(), values));
+  std::string bytes = FileBytes(path);
+  const std::string key = "SENDINSERTDATA=";
+  // The same value with blanks around it, which reading removes.
+  const size_t at = bytes.find(key) + key.size();
+  bytes.insert(at, "  ");
+  const size_t end = bytes.find("\r\n", at);
+  bytes.insert(end, " \t");
+  std::ofstream(path, std::ios::binary) << bytes;
+  ASSERT_TRUE(
+      settings::WriteSettingsFile(path.string(), settings::ReadSettingsFile(path.string())));
+  EXPECT_EQ(FileBytes(path), bytes);
 }
 
 TEST_F(SettingsFileTest, ASaveMakesTheMissingFolders) {

@@ -1,6 +1,7 @@
 #include "platform/serial/ports/com_ports.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,8 @@
 #include <system_error>
 #include <tuple>
 #include <utility>
+
+#include "platform/serial/protocol/remote_port_url.h"
 
 namespace platform {
 
@@ -40,25 +43,62 @@ std::string ComName(int number) {
   return "COM" + std::to_string(number);
 }
 
-std::vector<SerialPortEntry> ParseExplicitMap(const char* text) {
-  std::vector<SerialPortEntry> entries;
-  if (text == nullptr) return entries;
+// "scheme://" at the start: an address, not a path.
+bool HasScheme(std::string_view value) {
+  const size_t end = value.find("://");
+  if (end == std::string_view::npos || end == 0) return false;
+  return std::all_of(value.begin(), value.begin() + static_cast<std::ptrdiff_t>(end), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '-' || c == '.';
+  });
+}
+
+// Why an entry of a map cannot name a port; "" when it can.
+std::string_view EntryFault(std::string_view entry, int& number, std::string_view& value) {
+  const size_t eq = entry.find('=');
+  number = ParseComName(entry.substr(0, eq));
+  if (number == 0) return "the name is not COM1 … COM255";
+  value = eq == std::string_view::npos ? std::string_view() : entry.substr(eq + 1);
+  if (value.empty()) return "no device path or address after the name and '='";
+  if (IsRemotePortUrl(value)) return RemotePortUrlFault(value);
+  if (HasScheme(value)) return "the address is not rfc2217://HOST:PORT or tcp://HOST:PORT";
+  return {};
+}
+
+// Calls `visit(entry)` for each entry of a map's text, empty ones left out.
+template <class Visit>
+void ForEachEntry(const char* text, Visit visit) {
+  if (text == nullptr) return;
   std::string_view rest(text);
   while (!rest.empty()) {
     const size_t end = rest.find(';');
     const std::string_view entry = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    const size_t eq = entry.find('=');
-    if (eq == std::string_view::npos || eq + 1 == entry.size()) continue;
-    const int number = ParseComName(entry.substr(0, eq));
-    if (number == 0) continue;
+    if (!entry.empty()) visit(entry);
+  }
+}
+
+std::vector<SerialPortEntry> ParseExplicitMap(const char* text) {
+  std::vector<SerialPortEntry> entries;
+  ForEachEntry(text, [&](std::string_view entry) {
+    int number = 0;
+    std::string_view value;
+    if (!EntryFault(entry, number, value).empty()) return;
     const bool taken =
         std::any_of(entries.begin(), entries.end(),
                     [number](const SerialPortEntry& e) { return e.number == number; });
-    if (taken) continue;  // the first mapping of a number counts
-    entries.push_back({ComName(number), number, std::string(entry.substr(eq + 1)), "", ""});
-  }
+    if (taken) return;  // the first mapping of a number counts
+    entries.push_back({ComName(number), number, std::string(value), "", ""});
+  });
   return entries;
+}
+
+// Whether a mapped port is there to be opened: an address always (its
+// server answers or not at the opening), a path when something is at it.
+bool MappedPortPresent(const SerialPortEntry& port) {
+  if (IsRemotePortUrl(port.devicePath)) return true;
+  std::error_code ec;
+  return fs::exists(port.devicePath, ec);
 }
 
 // First line of a small sysfs attribute, without trailing white space; ""
@@ -144,10 +184,28 @@ std::vector<FoundTty> FindSerialTtys(const fs::path& root) {
 
 }  // namespace
 
+std::vector<PortMapFault> PortMapFaults(const char* text) {
+  std::vector<PortMapFault> faults;
+  ForEachEntry(text, [&](std::string_view entry) {
+    int number = 0;
+    std::string_view value;
+    const std::string_view why = EntryFault(entry, number, value);
+    if (!why.empty()) faults.push_back({std::string(entry), std::string(why)});
+  });
+  return faults;
+}
+
+std::vector<SerialPortEntry> MappedPorts(const char* text) {
+  return ParseExplicitMap(text);
+}
+
 std::vector<SerialPortEntry> ComNumbering::List(const PortSources& sources) {
-  std::vector<SerialPortEntry> ports = ParseExplicitMap(sources.portsEnv);
+  const std::vector<SerialPortEntry> mapped = ParseExplicitMap(sources.portsEnv);
+  // A mapped number stays the map's while nothing is at its path.
   bool mappedNumber[kMaxComNumber + 1] = {};
-  for (const SerialPortEntry& e : ports) mappedNumber[e.number] = true;
+  for (const SerialPortEntry& e : mapped) mappedNumber[e.number] = true;
+  std::vector<SerialPortEntry> ports;
+  std::copy_if(mapped.begin(), mapped.end(), std::back_inserter(ports), MappedPortPresent);
   // A number given before stays reserved for its device, present or not,
   // unless the map has taken it since.
   bool taken[kMaxComNumber + 1] = {};
@@ -157,10 +215,10 @@ std::vector<SerialPortEntry> ComNumbering::List(const PortSources& sources) {
   int next = 1;
   for (const FoundTty& tty : FindSerialTtys(sources.sysfsTtyRoot)) {
     const std::string path = (fs::path(sources.deviceFolder) / tty.name).string();
-    const bool mapped = std::any_of(ports.begin(), ports.end(), [&path](const SerialPortEntry& e) {
-      return e.devicePath == path;
-    });
-    if (mapped) continue;
+    const bool isMapped =
+        std::any_of(mapped.begin(), mapped.end(),
+                    [&path](const SerialPortEntry& e) { return e.devicePath == path; });
+    if (isMapped) continue;
     const UsbFacts usb = ReadUsbFacts(fs::path(sources.sysfsTtyRoot) / tty.name);
     const std::string key = usb.identity.empty() ? path : "usb " + usb.identity;
     auto given = m_given.find(key);
@@ -230,8 +288,29 @@ bool SerialPortListReadable() {
   return !ec;
 }
 
+void ReportPortMapFaults() {
+  const char* variable = std::getenv(kPortsVariable);
+  const struct {
+    const char* source;
+    std::string text;
+  } maps[] = {{"QUILVANE_PORTS", variable != nullptr ? variable : ""},
+              {"[PORTMAP]", CombinedPortMap(nullptr)}};
+  for (const auto& map : maps) {
+    for (const PortMapFault& fault : PortMapFaults(map.text.c_str())) {
+      std::fprintf(stderr, "quilvane: %s: \"%s\" is left out: %s\n", map.source,
+                   fault.entry.c_str(), fault.why.c_str());
+    }
+  }
+}
+
 std::string ResolveComDevice(int portNumber) {
   if (portNumber < 1 || portNumber > kMaxComNumber) return "";
+  // A mapped path resolves whether or not something is at it now: opening
+  // it then says what is wrong with it.
+  for (const SerialPortEntry& e :
+       ParseExplicitMap(CombinedPortMap(std::getenv(kPortsVariable)).c_str())) {
+    if (e.number == portNumber) return e.devicePath;
+  }
   for (const SerialPortEntry& e : ListSerialPorts()) {
     if (e.number == portNumber) return e.devicePath;
   }

@@ -5,10 +5,13 @@
 // 1. QUILVANE_PORTS maps names explicitly: "COM1=/dev/pts/7;COM7=/dev/ttyUSB0"
 //    (';' between entries, COM names in any case, COM1 … COM255, paths as they
 //    stand, or the address of a port on another machine: rfc2217://HOST:PORT
-//    or tcp://HOST:PORT, see remote_port_url.h). Malformed entries and
-//    repeats of a COM number are ignored. The settings file's own map
-//    (SetSettingsPortMap) comes after it: the variable wins on a COM number
-//    both name.
+//    or tcp://HOST:PORT, see remote_port_url.h). Entries that cannot name a
+//    port (a name other than COM1 … COM255, nothing after '=', an address of
+//    another scheme or a malformed one) are left out, and said so on
+//    standard error at start (ReportPortMapFaults); repeats of a COM number
+//    are ignored. A mapped path with nothing at it is not listed (its number
+//    stays the map's). The settings file's own map (SetSettingsPortMap)
+//    comes after it: the variable wins on a COM number both name.
 // 2. Every serial device in the tty class folder that has a `device` link
 //    takes the lowest COM number the map leaves free, from COM1 on, in this
 //    order: ttyUSB, ttyACM, other names (USB-serial and platform UARTs), ttyS;
@@ -58,6 +61,20 @@ class ComNumbering {
  private:
   std::map<std::string, int> m_given;  // device key -> COM number
 };
+
+// An entry of a map that names no port, and why.
+struct PortMapFault {
+  std::string entry;  // as the map has it: "COM9=tcp://lab-pi:0"
+  std::string why;
+};
+// The entries of a map's text (the variable's form) that name no port.
+std::vector<PortMapFault> PortMapFaults(const char* text);
+// The entries of a map's text that count, the first of each COM number,
+// whether or not something is at their paths now; by order in the text.
+std::vector<SerialPortEntry> MappedPorts(const char* text);
+// A line on standard error for each entry of QUILVANE_PORTS and of the
+// settings file's map that names no port: the entry and why.
+void ReportPortMapFaults();
 
 // The map the settings file gives, in the variable's form
 // ("COM9=rfc2217://lab-pi:7001;COM10=/dev/ttyUSB3"); "" for none. Set by the

@@ -47,32 +47,74 @@ bool IsRemotePortUrl(std::string_view path) {
   return SchemeOf(path) != nullptr;
 }
 
-std::optional<RemotePortUrl> ParseRemotePortUrl(std::string_view text) {
+namespace {
+
+constexpr std::string_view kNoScheme = "not rfc2217:// or tcp://";
+constexpr std::string_view kBadHost =
+    "the host is no name, IPv4 address or IPv6 address in brackets";
+constexpr std::string_view kNoPort = "no port after the host (HOST:PORT)";
+constexpr std::string_view kBadPort = "the port is not a number from 1 to 65535";
+
+// The parts, or why there are none (`fault`).
+std::optional<RemotePortUrl> Parse(std::string_view text, std::string_view& fault) {
   const Scheme* scheme = SchemeOf(text);
-  if (scheme == nullptr) return std::nullopt;
+  if (scheme == nullptr) {
+    fault = kNoScheme;
+    return std::nullopt;
+  }
   std::string_view rest = text.substr(scheme->prefix.size());
   if (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
   std::string_view host;
   std::string_view port;
   if (rest.starts_with('[')) {
     const size_t close = rest.find(']');
-    if (close == std::string_view::npos || close + 1 >= rest.size() || rest[close + 1] != ':') {
+    host = rest.substr(1, close == std::string_view::npos ? close : close - 1);
+    if (close == std::string_view::npos || host.empty() ||
+        host.find_first_not_of("0123456789abcdefABCDEF:.") != host.npos) {
+      fault = kBadHost;
       return std::nullopt;
     }
-    host = rest.substr(1, close - 1);
+    if (close + 1 >= rest.size() || rest[close + 1] != ':') {
+      fault = kNoPort;
+      return std::nullopt;
+    }
     port = rest.substr(close + 2);
-    if (host.empty() || host.find_first_not_of("0123456789abcdefABCDEF:.") != host.npos) {
-      return std::nullopt;
-    }
   } else {
     const size_t colon = rest.rfind(':');
-    if (colon == std::string_view::npos) return std::nullopt;
+    if (colon == std::string_view::npos) {
+      fault = ValidHostName(rest) ? kNoPort : kBadHost;
+      return std::nullopt;
+    }
     host = rest.substr(0, colon);
     port = rest.substr(colon + 1);
-    if (!ValidHostName(host)) return std::nullopt;
+    if (!ValidHostName(host)) {
+      fault = kBadHost;
+      return std::nullopt;
+    }
   }
-  if (!ValidPort(port)) return std::nullopt;
+  if (port.empty()) {
+    fault = kNoPort;
+    return std::nullopt;
+  }
+  if (!ValidPort(port)) {
+    fault = kBadPort;
+    return std::nullopt;
+  }
+  fault = {};
   return RemotePortUrl{scheme->kind, std::string(host), std::string(port)};
+}
+
+}  // namespace
+
+std::optional<RemotePortUrl> ParseRemotePortUrl(std::string_view text) {
+  std::string_view fault;
+  return Parse(text, fault);
+}
+
+std::string_view RemotePortUrlFault(std::string_view text) {
+  std::string_view fault;
+  Parse(text, fault);
+  return fault;
 }
 
 }  // namespace platform

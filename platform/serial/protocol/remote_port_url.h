@@ -26,4 +26,8 @@ bool IsRemotePortUrl(std::string_view path);
 // The parts of a well-formed address; nothing otherwise.
 std::optional<RemotePortUrl> ParseRemotePortUrl(std::string_view text);
 
+// Why `text`, an address of one of the two schemes, is not well formed
+// ("no port", say); "" when it is.
+std::string_view RemotePortUrlFault(std::string_view text);
+
 }  // namespace platform
