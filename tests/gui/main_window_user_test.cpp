@@ -107,12 +107,11 @@ TEST_F(MainWindowUserTest, PortListShowsEveryNameFromTheLeft) {
 
 class SixteenPortsTest : public MainWindowUserTest {
  protected:
-  // Names only: no test here opens these ports.
+  // Names only: no test here opens these ports. A mapped path is listed
+  // only where something stands at it, so they all name /dev/null.
   std::string PortMap() override {
     std::string map = "COM1=" + device.SlavePath();
-    for (int n = 2; n <= 16; ++n) {
-      map += ";COM" + std::to_string(n) + "=/nonexistent-qv-test/tty" + std::to_string(n);
-    }
+    for (int n = 2; n <= 16; ++n) map += ";COM" + std::to_string(n) + "=/dev/null";
     return map;
   }
 };

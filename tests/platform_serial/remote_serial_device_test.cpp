@@ -13,6 +13,7 @@
 
 #include "platform/serial/serial_device.h"
 #include "tests/testkit/fake_rfc2217_server.h"
+#include "tests/testkit/pty_pair.h"
 #include "tests/testkit/ser2net_server.h"
 #include "tests/testkit/wait_until.h"
 
@@ -154,6 +155,37 @@ TEST(RemoteSerialDeviceTest, ModemStateNoticesAndRefusedControlsReachTheLineEven
   // DTR on was answered "off"; RTS off was answered "off" too, which is what
   // was asked.
   EXPECT_EQ(events.Refusals(), (std::vector<std::string>{"DTR on, answered DTR off"}));
+}
+
+TEST(RemoteSerialDeviceTest, Ser2NetOnAPtyTakesTheLineControlsAndAnyRate) {
+  if (qvtest::Ser2NetServer::ProgramPath().empty()) {
+    GTEST_SKIP() << "ser2net is not installed (tools/setup.sh --test installs it)";
+  }
+  qvtest::PtyPair pty;
+  ASSERT_TRUE(pty.Ok());
+  qvtest::Ser2NetServer server(pty.SlavePath());
+  ASSERT_TRUE(server.Start()) << server.Log();
+  SerialDevice device;
+  RecordedLineEvents events;
+  ASSERT_TRUE(device.Open(server.Rfc2217Url()));
+  device.WatchLine(&events);
+  platform::SerialLineSettings line;
+  line.baudRate = 74880;  // no classic rate: the server's driver uses BOTHER too
+  ASSERT_TRUE(device.ApplyLineSettings(line))
+      << platform::DescribeSerialOpenError("ser2net", device.LastOpenError());
+  EXPECT_TRUE(device.SetBreak(true));
+  EXPECT_TRUE(device.SetBreak(false));
+  EXPECT_TRUE(device.SetModemLines({true, false}));
+  // Data still passes after the controls, both ways.
+  const Bytes ping = {'p', 'i', 'n', 'g'};
+  ASSERT_EQ(device.Write(ping.data(), 4, -1), 4);
+  ASSERT_EQ(pty.ReadExactly(4), ping);
+  ASSERT_TRUE(pty.Write("pong"));
+  EXPECT_EQ(ReadData(device, 4), (Bytes{'p', 'o', 'n', 'g'}));
+  // ser2net takes the rate and answers the break; DTR and RTS, which the pty
+  // behind it lacks, it leaves unanswered: nothing is told as refused.
+  EXPECT_EQ(events.Refusals(), std::vector<std::string>{});
+  EXPECT_EQ(device.LineInForce()->baudRate, 74880);
 }
 
 TEST(RemoteSerialDeviceTest, EveryByteValuePassesBothWaysWithIacSplitAcrossReads) {

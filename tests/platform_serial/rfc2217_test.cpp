@@ -147,7 +147,7 @@ TEST(Rfc2217Test, ControlAnswersPairWithTheOldestRequestOfTheirKind) {
     std::vector<std::string> refusals;
   };
   const Case cases[] = {
-      {"every answer as asked", {8, 12, 5, 6, 3, 16}, {8, 12, 5, 6, 3, 16}, {}},
+      {"every answer as asked", {8, 12, 3, 16}, {8, 12, 3, 16}, {}},
       {"answers in another order than asked", {8, 11}, {11, 8}, {}},
       {"DTR refused", {8, 11}, {9, 11}, {"DTR on, answered DTR off"}},
       {"hardware flow refused both ways",
@@ -160,7 +160,8 @@ TEST(Rfc2217Test, ControlAnswersPairWithTheOldestRequestOfTheirKind) {
        {8, 8},
        {"DTR off, answered DTR on"}},
       {"answers nobody asked for", {}, {8, 5, 1}, {}},
-      {"a break that stays on", {5, 6}, {5, 5}, {"break off, answered break on"}},
+      // ser2net answers "break off" with "break on"; a break ends anyway.
+      {"a break's answers are not held to their requests", {5, 6}, {5, 5}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -114,12 +114,21 @@ std::string ControlName(std::uint8_t value) {
   return "value " + std::to_string(value);
 }
 
+// A break's answer says nothing reliable: ser2net answers "break off" with
+// "break on" (seen with ser2net 4.3 on a pty), and a break ends by itself
+// anyway. Its requests are not held to their answers.
+bool Compared(std::uint8_t value) {
+  return ControlKind(value) != 1;
+}
+
 void ControlRequests::Asked(std::uint8_t value) {
+  if (!Compared(value)) return;
   if (m_pending.size() == kMaxPending) m_pending.erase(m_pending.begin());
   m_pending.push_back(value);
 }
 
 std::optional<std::string> ControlRequests::Answered(std::uint8_t answer) {
+  if (!Compared(answer)) return std::nullopt;
   const auto asked = std::find_if(m_pending.begin(), m_pending.end(), [answer](std::uint8_t v) {
     return ControlKind(v) == ControlKind(answer);
   });

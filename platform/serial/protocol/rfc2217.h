@@ -72,9 +72,9 @@ ModemStatus ModemStatusOf(std::uint8_t state);
 std::string ControlName(std::uint8_t value);
 
 // The SET-CONTROL requests that wait for their answers. An answer goes with
-// the oldest request of its kind (DTR, RTS, break, outbound or inbound
-// flow); a server that never answers cannot make the list grow past
-// kMaxPending.
+// the oldest request of its kind (DTR, RTS, outbound or inbound flow; a
+// break's answer is not compared); a server that never answers cannot make
+// the list grow past kMaxPending.
 class ControlRequests {
  public:
   static constexpr std::size_t kMaxPending = 64;
