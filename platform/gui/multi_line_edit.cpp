@@ -378,7 +378,8 @@ void MultiLineEdit::JoinPieces() {
   doc->setUndoRedoEnabled(undo);
   m_nCuts = 0;
   m_bOwnChange = false;
-  if (!m_bFollowing) verticalScrollBar()->setValue(viewAt);
+  // The lines stay the same: so does the view.
+  verticalScrollBar()->setValue(m_bFollowing ? verticalScrollBar()->maximum() : viewAt);
   m_bScrolling = false;
 }
 
