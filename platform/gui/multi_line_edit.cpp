@@ -260,7 +260,9 @@ void MultiLineEdit::FlushPending() {
     doc->firstBlock().setUserState(-1);
     m_nCuts = 0;
   }
-  CutLongParagraphs(doc->findBlock(insertedAt));
+  // After a join every paragraph is cut again, else the new text's.
+  CutLongParagraphs(std::exchange(m_bJoined, false) ? doc->firstBlock()
+                                                    : doc->findBlock(insertedAt));
   cursor.endEditBlock();
   int linesDropped = 0;
   if (frontDrop > 0) {
@@ -382,6 +384,7 @@ void MultiLineEdit::JoinPieces() {
   join.endEditBlock();
   doc->setUndoRedoEnabled(undo);
   m_nCuts = 0;
+  m_bJoined = true;
   m_bOwnChange = false;
   // The lines stay the same: so does the view.
   verticalScrollBar()->setValue(m_bFollowing ? verticalScrollBar()->maximum() : viewAt);
@@ -412,6 +415,7 @@ void MultiLineEdit::RecutIfWrapChanged() {
   QTextCursor cursor(doc);
   cursor.beginEditBlock();
   CutLongParagraphs(doc->firstBlock());
+  m_bJoined = false;
   cursor.endEditBlock();
   doc->setUndoRedoEnabled(undo);
   m_bOwnChange = false;

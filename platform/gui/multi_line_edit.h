@@ -152,6 +152,7 @@ class MultiLineEdit : public QPlainTextEdit {
   qreal m_cutWidth = -1;             // the line width and font the cuts were made at
   QFont m_cutFont;
   int m_nCutRows = 0;         // lines at the end of a block left uncut
+  bool m_bJoined = false;     // pieces were joined: the next turn cuts them all again
   bool m_bFollowing = true;   // appends scroll to the end
   bool m_bScrolling = false;  // the view moves by our hand
   std::function<std::vector<MenuItem>()> m_menuItems;

@@ -455,6 +455,14 @@ TEST(WaitingTextTest, LongLineIsHeldInShortBlocksAndReadsWhole) {
       EXPECT_EQ(area->textInterface()->text(0, static_cast<int>(kept.size())), kept);
       EXPECT_EQ(edit.document()->toPlainText(), kept);
       EXPECT_EQ(edit.document()->blockCount(), 1);
+      // The next turn cuts it again, also where the text goes on in a
+      // paragraph after it.
+      edit.AppendAtEnd(u"\nshort"_qs);
+      detail::FlushedTextArea(&edit);
+      edit.AppendAtEnd(u" more"_qs);
+      edit.FlushPending();
+      EXPECT_LE(LongestBlock(edit), detail::MultiLineEdit::kPieceLength);
+      EXPECT_EQ(edit.Text(), kept + u"\nshort more"_qs);
     }
   }
 }
