@@ -1,6 +1,7 @@
 #include "platform/gui/multi_line_edit.h"
 
 #include <QContextMenuEvent>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -259,7 +260,9 @@ void MultiLineEdit::FlushPending() {
     doc->firstBlock().setUserState(-1);
     m_nCuts = 0;
   }
-  CutLongParagraphs(doc->findBlock(insertedAt));
+  // After a join every paragraph is cut again, else the new text's.
+  CutLongParagraphs(std::exchange(m_bJoined, false) ? doc->firstBlock()
+                                                    : doc->findBlock(insertedAt));
   cursor.endEditBlock();
   int linesDropped = 0;
   if (frontDrop > 0) {
@@ -315,12 +318,16 @@ void MultiLineEdit::FlushWhole() {
 // one. Not where lines do not wrap at the edit's width, a tab or line
 // separator ends the line before (Qt gives a paragraph ending in one more
 // line), bidirectional text is in the paragraph, or an assistive tool in
-// use follows the document.
+// use follows the document; nor within the last lines of a block that a
+// view can show: the top line of a view scrolled to the end never begins a
+// piece, which Qt would show without the sliver of the line above it that
+// it shows inside a paragraph, and frames draw.
 void MultiLineEdit::CutLongParagraphs(QTextBlock block) {
   if (lineWrapMode() != WidgetWidth || s_assistiveToolListens()) return;
   QAbstractTextDocumentLayout* layout = document()->documentLayout();
   m_cutWidth = LineWidth();
   m_cutFont = document()->defaultFont();
+  m_nCutRows = RowsShownAtMost();
   for (; block.isValid(); block = block.next()) {
     if (block.length() <= kPieceLength) continue;
     const QString text = block.text();
@@ -331,7 +338,7 @@ void MultiLineEdit::CutLongParagraphs(QTextBlock block) {
     const QTextLayout* lines = block.layout();
     std::vector<int> cuts;
     int pieceStart = 0;
-    for (int i = 1; i < lines->lineCount(); ++i) {
+    for (int i = 1; i < lines->lineCount() - m_nCutRows; ++i) {
       const int start = lines->lineAt(i).textStart();
       const QChar before = text[start - 1];
       if (start - pieceStart < kPieceLength / 2 || before == u'\t' ||
@@ -377,15 +384,27 @@ void MultiLineEdit::JoinPieces() {
   join.endEditBlock();
   doc->setUndoRedoEnabled(undo);
   m_nCuts = 0;
+  m_bJoined = true;
   m_bOwnChange = false;
-  if (!m_bFollowing) verticalScrollBar()->setValue(viewAt);
+  // The lines stay the same: so does the view.
+  verticalScrollBar()->setValue(m_bFollowing ? verticalScrollBar()->maximum() : viewAt);
   m_bScrolling = false;
 }
 
+// The most lines the viewport shows, and one more above and below: lines
+// are at least as high as the font.
+int MultiLineEdit::RowsShownAtMost() const {
+  const QFontMetricsF font(document()->defaultFont());
+  const qreal lowest = std::max<qreal>(1, std::ceil(font.ascent() + font.descent()));
+  return static_cast<int>(std::max(0, viewport()->height()) / lowest) + 2;
+}
+
 // After the lines wrap elsewhere (a new width or font) the cuts no longer
-// fall where lines start: the paragraphs are joined and cut again.
+// fall where lines start, and in a taller view they may reach its top: the
+// paragraphs are joined and cut again.
 void MultiLineEdit::RecutIfWrapChanged() {
-  if (!m_bFedByAppends || (LineWidth() == m_cutWidth && document()->defaultFont() == m_cutFont)) {
+  if (!m_bFedByAppends || (LineWidth() == m_cutWidth && document()->defaultFont() == m_cutFont &&
+                           RowsShownAtMost() <= m_nCutRows)) {
     return;
   }
   JoinPieces();
@@ -396,6 +415,7 @@ void MultiLineEdit::RecutIfWrapChanged() {
   QTextCursor cursor(doc);
   cursor.beginEditBlock();
   CutLongParagraphs(doc->firstBlock());
+  m_bJoined = false;
   cursor.endEditBlock();
   doc->setUndoRedoEnabled(undo);
   m_bOwnChange = false;

@@ -116,6 +116,7 @@ class MultiLineEdit : public QPlainTextEdit {
   void CutLongParagraphs(QTextBlock block);
   void JoinPieces();
   void RecutIfWrapChanged();
+  int RowsShownAtMost() const;
   void JoinEditedPieces();
   int DocumentPosition(qsizetype joined) const;
   qreal LineWidth() const;
@@ -150,6 +151,8 @@ class MultiLineEdit : public QPlainTextEdit {
   int m_nCuts = 0;                   // document blocks that end in a cut, not a line break
   qreal m_cutWidth = -1;             // the line width and font the cuts were made at
   QFont m_cutFont;
+  int m_nCutRows = 0;         // lines at the end of a block left uncut
+  bool m_bJoined = false;     // pieces were joined: the next turn cuts them all again
   bool m_bFollowing = true;   // appends scroll to the end
   bool m_bScrolling = false;  // the view moves by our hand
   std::function<std::vector<MenuItem>()> m_menuItems;

@@ -383,8 +383,9 @@ int LongestBlock(QPlainTextEdit& edit) {
 // one paragraph, which it lays out whole at every change (the cost of a
 // turn would grow with the line). It holds no block longer than
 // kPieceLength, yet wraps the line where one paragraph wraps it, also
-// after the width changes, and the text, a copy, an assistive tool's read
-// and a find read the line whole; with history the oldest lines leave.
+// after the width changes, and the text, a copy, the user's edit and an
+// assistive tool's read take the line whole; with history the oldest lines
+// leave.
 TEST(WaitingTextTest, LongLineIsHeldInShortBlocksAndReadsWhole) {
   qvtest::App();
   const QString deviceLine = u"temp=23.5 humi=41 abcdefghijklmnopqrstuvwxyz 0123456789ABC"_qs;
@@ -435,12 +436,33 @@ TEST(WaitingTextTest, LongLineIsHeldInShortBlocksAndReadsWhole) {
       EXPECT_LE(LongestBlock(edit), detail::MultiLineEdit::kPieceLength);
       EXPECT_EQ(edit.Text(), kept);
 
+      // Backspace at the start of the second block takes out the character
+      // before it, not the cut.
+      const QTextBlock second = edit.document()->firstBlock().next();
+      ASSERT_TRUE(second.isValid());
+      const int secondAt = second.position();
+      QTextCursor caret(edit.document());
+      caret.setPosition(secondAt);
+      edit.setTextCursor(caret);
+      QTest::keyClick(&edit, Qt::Key_Backspace);
+      kept.remove(secondAt - 2, 1);  // one cut before the block
+      EXPECT_EQ(edit.Text(), kept);
+      edit.moveCursor(QTextCursor::End);
+
       // Readers outside the edit find the paragraph whole.
       QAccessibleInterface* area = QAccessible::queryAccessibleInterface(&edit);
       ASSERT_NE(area, nullptr);
       EXPECT_EQ(area->textInterface()->text(0, static_cast<int>(kept.size())), kept);
       EXPECT_EQ(edit.document()->toPlainText(), kept);
       EXPECT_EQ(edit.document()->blockCount(), 1);
+      // The next turn cuts it again, also where the text goes on in a
+      // paragraph after it.
+      edit.AppendAtEnd(u"\nshort"_qs);
+      detail::FlushedTextArea(&edit);
+      edit.AppendAtEnd(u" more"_qs);
+      edit.FlushPending();
+      EXPECT_LE(LongestBlock(edit), detail::MultiLineEdit::kPieceLength);
+      EXPECT_EQ(edit.Text(), kept + u"\nshort more"_qs);
     }
   }
 }
