@@ -34,6 +34,9 @@ constexpr std::u16string_view kPieces[] = {
     u"    4. 支持10进制数据的发送\r\n",
     u"    5. 自动提示发送的帧数据和数据长度\r\n",
     u"    6. 软件自动记住发送设置和内容。\r\n\r\n",
+    // An addition of this version: the licence.
+    u"许可证：GPL-3.0-or-later（GNU通用公共许可证第3版或更新版本）。本软件是自由软件，"
+    u"可以按此许可证再发布和修改；不提供任何担保。\r\n\r\n",
     u"软件更新日志：\r\n",
     u"    2016.10.17：在打开串口中增加清零计数器功能\r\n",
     u"    2017.3.22：修正了记录日志文件中时间处理的Bug\r\n",
