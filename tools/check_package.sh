@@ -153,6 +153,7 @@ root_run_check() {
   local status=0
   unshare --mount bash -s "$layer" "$home" <<'RUN' >"$work/root-run.log" 2>&1 || status=$?
 set -u
+mount --make-rprivate / || exit 2
 mount -t overlay overlay -o "lowerdir=/usr,upperdir=$1/upper,workdir=$1/work" /usr || exit 2
 env -u QUILVANE_SETTINGS_DIR -u XDG_CONFIG_HOME -u DISPLAY -u WAYLAND_DISPLAY \
   -u QUILVANE_PORTS HOME="$2" QT_QPA_PLATFORM=offscreen /usr/bin/quilvane &
@@ -180,7 +181,10 @@ RUN
   (cd "$layer/upper" && find . | sort) >"$work/usr-after"
   local written
   written="$(comm -13 "$work/usr-before" "$work/usr-after" | sed 's|^\.|/usr|')"
-  if [ "$status" -ne 0 ]; then
+  if [ "$status" -eq 2 ]; then
+    # A container that forbids mounts: said, not passed over in silence.
+    echo "skipped: root's run of /usr/bin/quilvane (no layer over /usr here: $(cat "$work/root-run.log"))"
+  elif [ "$status" -ne 0 ]; then
     fail "root's run of /usr/bin/quilvane failed (status $status): $(cat "$work/root-run.log")"
   elif [ -n "$written" ]; then
     fail "root's run of /usr/bin/quilvane wrote under /usr: $(echo $written)"
@@ -190,10 +194,10 @@ RUN
     echo "root ran /usr/bin/quilvane: settings saved in its home, nothing written under /usr"
   fi
 }
-if [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null; then
+if [ "$(id -u)" -eq 0 ] && unshare --mount true 2>/dev/null; then
   root_run_check
 else
-  echo "skipped: root's run of /usr/bin/quilvane (needs root for a private /usr layer)"
+  echo "skipped: root's run of /usr/bin/quilvane (needs root and a mount namespace for a layer over /usr)"
 fi
 
 # lintian: errors fail, warnings are shown (the README lists them with the
