@@ -31,6 +31,11 @@ int main(int argc, char* argv[]) {
     case app::StartAction::kRunWindow:
       break;
   }
+  // Qt would abort with a core dump where it finds no display.
+  if (!app::DisplayNamed(argc, argv, app::ProcessDisplayEnvironment())) {
+    std::fputs(app::NoDisplayText().c_str(), stderr);
+    return 1;
+  }
   QApplication qtApp(argc, argv);
   platform::InitDialogApplication(qtApp);
   platform::CloseWindowsOnTerminationSignals();

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -52,7 +53,10 @@ std::string ChooseSettingsFilePath(const SettingsLocation& location) {
     return InFolder(location.overrideFolder, kSettingsFileName);
   }
   std::string beside = InFolder(location.programFolder, kSettingsFileName);
-  if (location.programFolderWritable) return beside;
+  if (location.programFolderWritable &&
+      (location.settingsFileBesideProgram || !IsSystemProgramFolder(location.programFolder))) {
+    return beside;
+  }
   // A relative XDG_CONFIG_HOME is invalid and ignored, as the XDG rules say.
   std::string configHome = location.xdgConfigHome;
   if (!configHome.starts_with('/')) {
@@ -62,11 +66,23 @@ std::string ChooseSettingsFilePath(const SettingsLocation& location) {
   return InFolder(InFolder(configHome, "quilvane"), kSettingsFileName);
 }
 
+bool IsSystemProgramFolder(const std::string& folder) {
+  for (const std::string_view prefix : {"/usr", "/opt"}) {
+    if (folder.starts_with(prefix) &&
+        (folder.size() == prefix.size() || folder[prefix.size()] == '/')) {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::string SettingsFilePath() {
   SettingsLocation location;
   location.overrideFolder = Environment("QUILVANE_SETTINGS_DIR");
   location.programFolder = FolderOf(ProgramFilePath());
   location.programFolderWritable = access(location.programFolder.c_str(), W_OK) == 0;
+  location.settingsFileBesideProgram =
+      FileExists(InFolder(location.programFolder, kSettingsFileName));
   location.xdgConfigHome = Environment("XDG_CONFIG_HOME");
   location.home = Environment("HOME");
   if (location.home.empty()) location.home = HomeFromPasswordDatabase();

@@ -16,20 +16,25 @@ struct SettingsLocation {
   std::string overrideFolder;  // QUILVANE_SETTINGS_DIR
   std::string programFolder;   // the program file's folder
   bool programFolderWritable = false;
-  std::string xdgConfigHome;  // XDG_CONFIG_HOME
-  std::string home;           // HOME, else the user's home from the password database
+  bool settingsFileBesideProgram = false;  // a Quilvan.ini already in that folder
+  std::string xdgConfigHome;               // XDG_CONFIG_HOME
+  std::string home;                        // HOME, else the user's home from the password database
 };
 
 // The settings file's path under the rule:
 //  1. in the folder QUILVANE_SETTINGS_DIR names, when it is set (a portable or
 //     test setup that keeps its settings elsewhere);
 //  2. beside the program file, when the user may write the program's folder
-//     (a copy unpacked into a folder of the user's own);
-//  3. otherwise (a program installed system-wide) in quilvane/ under
-//     $XDG_CONFIG_HOME, or under ~/.config when that is unset or not an
-//     absolute path;
+//     and it is a folder of the user's own (a copy unpacked there), or a
+//     Quilvan.ini already stands in it;
+//  3. otherwise in quilvane/ under $XDG_CONFIG_HOME, or under ~/.config when
+//     that is unset or not an absolute path: a program installed under /usr
+//     or /opt writes nothing there, even when root runs it;
 //  4. beside the program file when no home folder is known either.
 std::string ChooseSettingsFilePath(const SettingsLocation& location);
+
+// True for a folder under /usr or /opt, where the package manager installs.
+bool IsSystemProgramFolder(const std::string& folder);
 
 // The settings file's path for this process. The main window asks once, at
 // start-up, and uses that path for every read and write.

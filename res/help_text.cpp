@@ -47,6 +47,9 @@ constexpr std::u16string_view kPieces[] = {
     u"自定义波特率（50 至 12000000）。接收区右键菜单可隐藏此条。\r\n",
     u"    2. 快捷键：Ctrl+Shift+D 切换 DTR，Ctrl+Shift+R 切换 RTS，Ctrl+Shift+P 复位脉冲，"
     u"Ctrl+Shift+B 发送中断。\r\n\r\n",
+    // An addition of this version: the licence.
+    u"许可证：GPL-3.0-or-later（GNU通用公共许可证第3版或更新版本）。本软件是自由软件，"
+    u"可以按此许可证再发布和修改；不提供任何担保。\r\n\r\n",
     u"软件更新日志：\r\n",
     u"    2016.10.17：在打开串口中增加清零计数器功能\r\n",
     u"    2017.3.22：修正了记录日志文件中时间处理的Bug\r\n",

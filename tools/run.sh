@@ -5,6 +5,8 @@
 # - No display here ($DISPLAY and $WAYLAND_DISPLAY unset): the program runs a
 #   few seconds on a virtual display (Xvfb), a picture of the display is
 #   saved, and the script ends without waiting for anyone.
+# Runs as root or as an ordinary user: a user's missing packages are
+# installed through sudo, and the build and the program run as the user.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 program="$root/build/app/quilvane"
@@ -48,6 +50,7 @@ cleanup() {
 }
 trap cleanup EXIT
 source "$root/tools/virtual_display.sh"
+source "$root/tools/stop_program.sh"
 if ! start_virtual_display "$work"; then
   echo "run: no virtual display" >&2
   exit 1
@@ -65,13 +68,7 @@ if ! kill -0 "$app" 2>/dev/null; then
   exit 1
 fi
 save_display_picture "$picture"
-# SIGTERM closes the window as its close button would.
-kill -TERM "$app"
-for _ in $(seq 50); do
-  kill -0 "$app" 2>/dev/null || break
-  sleep 0.1
-done
-wait "$app" 2>/dev/null || true
+stop_program "$app" Quilvane 5 || true
 app=
 echo "run: a picture of the display: $picture"
 echo "run: on a desktop, the same command starts Quilvane in a window: bash tools/run.sh"

@@ -12,6 +12,8 @@
 #           the Debian package with.
 #           It also installs ser2net, the serial server the remote-port tests
 #           start on 127.0.0.1.
+#           And Weston with Qt's Wayland platform, for the smoke test that
+#           runs the window on Weston's headless compositor.
 #   --virtual-display: also what runs the program where no display is: Xvfb,
 #           and xwd with netpbm to save a picture of the display as PNG; and
 #           xprop with a D-Bus daemon, with which the flood benchmark plays a
@@ -38,6 +40,7 @@ if [ "${1:-}" = "--test" ]; then
     clang-14 libclang-rt-14-dev        # the sanitizer and fuzzing build (libFuzzer)
     ser2net                            # a serial server on 127.0.0.1 for the remote-port tests
     dbus-daemon                        # dbus-run-session: a session bus for the AT-SPI status test
+    weston qt6-wayland                 # the Wayland smoke test: Weston's headless compositor, Qt's wayland platform
     "${package_tools[@]}"
   )
 fi
@@ -53,9 +56,18 @@ for p in "${packages[@]}"; do
 done
 if ((${#missing[@]})); then
   echo "setup: installing ${missing[*]}"
-  if [ "$(id -u)" -ne 0 ]; then sudo=sudo; else sudo=; fi
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+  # An ordinary user installs through sudo; sudo drops the environment, so
+  # the frontend goes through env.
+  sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      echo "setup: installing packages needs root, and sudo is not installed: run this as root" >&2
+      exit 1
+    fi
+    sudo=(sudo)
+  fi
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
 fi
 
 if [ "${1:-}" = "--package" ]; then exit 0; fi

@@ -86,7 +86,8 @@ WaitFigures RunWait(CQuilvaneDlg& dlg, double seconds) {
 enum class ComingBack { kSilent, kDropping, kNobody };
 
 void MeasureCase(const char* name, const std::string& scheme, ComingBack back, double seconds) {
-  const int port = qvtest::FreeLocalPort();
+  const qvtest::ReservedLocalPort reserved;
+  const int port = reserved.Port();
   const std::string url = scheme + "://127.0.0.1:" + std::to_string(port);
   auto good = std::make_unique<qvtest::FakeRfc2217Server>(qvtest::FakeServerBehaviour{}, port);
   qvtest::SetPortMap("COM1=" + url);

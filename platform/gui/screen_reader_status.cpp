@@ -30,6 +30,7 @@ ScreenReaderStatus::ScreenReaderStatus() {
     // Qt may hand over a change signal before an answer that was sent
     // earlier; a change heard first is the newer word.
     if (!reply.isError() && !m_bHeardChange) Take(reply.value());
+    m_bHeard = true;
     w->deleteLater();
   });
 }
@@ -38,6 +39,7 @@ void ScreenReaderStatus::OnPropertiesChanged(const QString& interface, const QVa
                                              const QStringList&) {
   if (interface != QLatin1String(kStatus)) return;
   if (changed.contains(kScreenReader)) m_bHeardChange = true;
+  m_bHeard = true;
   Take(changed);
 }
 

@@ -19,6 +19,9 @@ class ScreenReaderStatus : public QObject {
  public:
   ScreenReaderStatus();
   bool Running() const { return m_bRunning; }
+  // True once the bus has answered the question (or failed to) or told of a
+  // change: Running() is then the bus's word, not the default.
+  bool Heard() const { return m_bHeard; }
 
  private slots:
   void OnPropertiesChanged(const QString& interface, const QVariantMap& changed,
@@ -29,6 +32,7 @@ class ScreenReaderStatus : public QObject {
 
   bool m_bRunning = false;
   bool m_bHeardChange = false;
+  bool m_bHeard = false;
 };
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -41,5 +42,51 @@ INSTANTIATE_TEST_SUITE_P(
                     // After "--" nothing is an option.
                     ArgumentsCase{{"--", "--version"}, kRunWindow},
                     ArgumentsCase{{"--help", "--"}, kPrintHelp}));
+
+struct DisplayCase {
+  const char* name;
+  app::DisplayEnvironment environment;  // {QT_QPA_PLATFORM, DISPLAY, WAYLAND_DISPLAY}
+  std::vector<const char*> arguments;   // after the program name
+  bool named;
+};
+
+TEST(DisplayNamedTest, FindsADisplayInTheEnvironmentOrQtsOptions) {
+  const DisplayCase cases[] = {
+      {"nothing at all", {}, {}, false},
+      {"empty variables count as unset", {"", "", ""}, {}, false},
+      {"X11", {nullptr, ":0", nullptr}, {}, true},
+      {"Wayland", {nullptr, nullptr, "wayland-0"}, {}, true},
+      {"a platform chosen", {"offscreen", nullptr, nullptr}, {}, true},
+      {"Qt's -platform option", {}, {"-platform", "offscreen"}, true},
+      {"Qt's option with two dashes", {}, {"--platform", "offscreen"}, true},
+      {"Qt's -display option", {}, {"-display", ":1"}, true},
+      {"an option without its value", {}, {"-platform"}, false},
+      {"other arguments", {}, {"COM3", "-h", "--versions"}, false},
+      {"the option's value alone", {}, {"offscreen"}, false},
+  };
+  for (const DisplayCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<const char*> argv = {"quilvane"};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    EXPECT_EQ(app::DisplayNamed(static_cast<int>(argv.size()), argv.data(), c.environment),
+              c.named);
+  }
+}
+
+TEST(VersionTextTest, FirstLineIsTheVersionThenTheLicence) {
+  const std::string text = app::VersionText();
+  EXPECT_EQ(text.substr(0, text.find('\n')), "Quilvane " QV_PROJECT_VERSION);
+  EXPECT_NE(text.find("\nLicence: GPL-3.0-or-later"), std::string::npos) << text;
+  EXPECT_EQ(text.back(), '\n');
+}
+
+TEST(HelpTextTest, NamesEveryWayToConfigureThePorts) {
+  const std::string text = app::HelpText();
+  for (const char* word : {"rfc2217://", "tcp://", "[PORTMAP]", "[PORT_WATCH]", "AUTO_REOPEN",
+                           "QUILVANE_PORTS", "QUILVANE_SETTINGS_DIR", "XDG_CONFIG_HOME", "DISPLAY",
+                           "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "/usr"}) {
+    EXPECT_NE(text.find(word), std::string::npos) << word;
+  }
+}
 
 }  // namespace

@@ -90,7 +90,8 @@ TEST_F(ProgramOptionsTest, VersionPrintsTheProjectVersion) {
     SCOPED_TRACE(arguments.size());
     const ProgramRun run = RunProgram(arguments);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "Quilvane " QV_PROJECT_VERSION "\n");
+    EXPECT_EQ(run.out.rfind("Quilvane " QV_PROJECT_VERSION "\nLicence: GPL-3.0-or-later", 0), 0u)
+        << run.out;
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(SettingsFolderEmpty());
   }
@@ -116,13 +117,19 @@ TEST_F(ProgramOptionsTest, UnwritableOutputFails) {
   }
 }
 
-// Without our options the program goes on to Qt, which finds no display
-// here: proof that the answers above came before Qt.
-TEST_F(ProgramOptionsTest, OtherArgumentsStartQt) {
-  const ProgramRun run = RunProgram({"--versions"});
-  EXPECT_NE(run.status, 0);
-  EXPECT_NE(run.err.find("display"), std::string::npos) << run.err;
-  EXPECT_EQ(run.out, "");
+// Without our options the program goes on to the window, for which there is
+// no display here: it says so and exits 1, where Qt would abort with a core
+// dump. Qt's own -platform option names a display.
+TEST_F(ProgramOptionsTest, OtherArgumentsWithoutADisplayExitWithAMessage) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{}, {"--versions"}, {"COM1", "-platform"}}) {
+    SCOPED_TRACE(arguments.size());
+    const ProgramRun run = RunProgram(arguments);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.err.rfind("quilvane: no display found: ", 0), 0u) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(SettingsFolderEmpty());
+  }
 }
 
 }  // namespace

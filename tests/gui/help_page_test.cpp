@@ -100,7 +100,7 @@ TEST_F(HelpPageTest, HelpTabShowsTheHelpPageOnly) {
 
 TEST_F(HelpPageTest, HelpTextHasItsSectionsAndHistory) {
   const std::vector<CString> lines = SplitAtCrLf(HelpText());
-  ASSERT_EQ(lines.size(), 40u) << "33 lines and 7 empty lines";
+  ASSERT_EQ(lines.size(), 42u) << "34 lines and 8 empty lines";
   EXPECT_EQ(qvtest::ToUtf8(lines[0]), "本软件的主要功能");
 
   // The seven numbered sections, each with its items, then an empty line.
@@ -131,6 +131,12 @@ TEST_F(HelpPageTest, HelpTextHasItsSectionsAndHistory) {
     EXPECT_TRUE(lines[at + section.items + 1].empty()) << "an empty line closes the section";
     at += section.items + 2;
   }
+
+  // The licence, an addition of this version, then an empty line.
+  ASSERT_LT(at + 1, lines.size());
+  EXPECT_EQ(qvtest::ToUtf8(lines[at]).rfind("许可证：GPL-3.0-or-later", 0), 0u);
+  EXPECT_TRUE(lines[at + 1].empty());
+  at += 2;
 
   // The change history closes the text, without an empty line after it.
   const std::vector<std::string> history = {

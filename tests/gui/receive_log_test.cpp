@@ -621,7 +621,10 @@ TEST_F(ReceiveLogTest, StoppingWaitsForTheLastSyncAtMostTwoSeconds) {
     if (dlg) {
       EXPECT_EQ(dlg->m_bLogging, 0);
       EXPECT_FALSE(LogChecked());
-      QTest::qWait(50);  // the message comes after the handler
+    }
+    // The message is posted after the handler: wait for it to appear.
+    if (c.told) {
+      ASSERT_TRUE(qvtest::WaitUntil([&] { return !boxes.Texts().empty(); }));
     }
     std::vector<std::string> expected;
     if (c.told) expected.push_back("写日志文件失败，已停止记录");

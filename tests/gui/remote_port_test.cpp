@@ -165,7 +165,8 @@ TEST_F(Ser2NetWindowTest, TheServerStoppedClosesThePortAndItsReturnOpensItAgain)
 TEST_F(RemoteWindowTest, RefusalsAreToldInTheOpenFailureBox) {
   qvtest::FakeRfc2217Server otherBaud({true, false, 9600, {}});
   qvtest::FakeRfc2217Server silent({true, true, {}, {}});
-  const std::string nobody = "tcp://127.0.0.1:" + std::to_string(qvtest::FreeLocalPort());
+  const qvtest::ReservedLocalPort reserved;
+  const std::string nobody = "tcp://127.0.0.1:" + std::to_string(reserved.Port());
   const struct Case {
     std::string url;
     std::string box;
@@ -209,7 +210,8 @@ TEST_F(RemoteWindowTest, AServerThatComesBackNoGoodIsTriedLessAndLessOften) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scheme + " " + std::to_string(c.holdMs));
-    const int port = qvtest::FreeLocalPort();
+    const qvtest::ReservedLocalPort reserved;
+    const int port = reserved.Port();
     auto good = std::make_unique<qvtest::FakeRfc2217Server>(qvtest::FakeServerBehaviour{}, port);
     CreateWindow(c.scheme + "://127.0.0.1:" + std::to_string(port));
     Click(IDC_BTN_OPEN);
@@ -240,7 +242,8 @@ TEST_F(RemoteWindowTest, AServerThatComesBackNoGoodIsTriedLessAndLessOften) {
 // The line the combos show when the server is back is the one opened, even
 // when the user changed it during the wait.
 TEST_F(RemoteWindowTest, ALineChangedDuringTheWaitIsTheOneTheServerIsAskedForLast) {
-  const int port = qvtest::FreeLocalPort();
+  const qvtest::ReservedLocalPort reserved;
+  const int port = reserved.Port();
   auto server = std::make_unique<qvtest::FakeRfc2217Server>(qvtest::FakeServerBehaviour{}, port);
   CreateWindow("rfc2217://127.0.0.1:" + std::to_string(port));
   Select(IDC_COMBO_BAUD, 3);  // 9600

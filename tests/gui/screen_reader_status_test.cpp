@@ -71,9 +71,10 @@ class ScreenReaderStatusTest : public ::testing::Test {
     service.bus.unregisterObject(kPath);
     QDBusConnection::disconnectFromBus(kConnection);
   }
-  // The status as the watcher has it once the bus has answered.
+  // The status as the watcher has it once the bus has answered: false is
+  // also the value before any answer, so the wait is for the bus's word.
   static bool Settled(const platform::ScreenReaderStatus& status, bool expected) {
-    return qvtest::WaitUntil([&] { return status.Running() == expected; }, 3000);
+    return qvtest::WaitUntil([&] { return status.Heard() && status.Running() == expected; }, 3000);
   }
 
   StatusService service;
@@ -82,6 +83,7 @@ class ScreenReaderStatusTest : public ::testing::Test {
 TEST_F(ScreenReaderStatusTest, FollowsTheScreenReaderNotAccessibilityMerelySwitchedOn) {
   platform::ScreenReaderStatus status;
   EXPECT_FALSE(status.Running());  // never waits for the bus
+  EXPECT_FALSE(status.Heard());
   EXPECT_TRUE(Settled(status, false)) << "accessibility on, no screen reader";
   service.Change("ScreenReaderEnabled", true);
   EXPECT_TRUE(Settled(status, true)) << "a screen reader started";

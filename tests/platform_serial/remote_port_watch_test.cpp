@@ -36,7 +36,8 @@ class RemotePortWatchTest : public ::testing::Test {
     });
   }
 
-  const int m_port = qvtest::FreeLocalPort();
+  const qvtest::ReservedLocalPort m_reserved;
+  const int m_port = m_reserved.Port();
   const std::string m_url = "rfc2217://127.0.0.1:" + std::to_string(m_port);
   std::atomic<int> m_notices{0};
   qvtest::WindowThread m_window;

@@ -282,7 +282,8 @@ TEST(RemoteSerialDeviceTest, ARefusedSettingSaysWhatWasAskedAndAnswered) {
 }
 
 TEST(RemoteSerialDeviceTest, NothingListeningIsARefusedConnection) {
-  const std::string url = "tcp://127.0.0.1:" + std::to_string(qvtest::FreeLocalPort());
+  const qvtest::ReservedLocalPort nobody;
+  const std::string url = "tcp://127.0.0.1:" + std::to_string(nobody.Port());
   SerialDevice device;
   EXPECT_FALSE(device.Open(url));
   EXPECT_EQ(device.LastOpenError().step, SerialOpenStep::kConnect);

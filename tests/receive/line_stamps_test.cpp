@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,21 +47,49 @@ TEST(LineStamperTest, AnEmptiedAreaStartsALine) {
   EXPECT_EQ(out, u"<a>half<b>rest");
 }
 
+// Sets TZ for the scope and puts the process's own back afterwards, so that
+// later tests in this program see the zone they started with.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* zone) {
+    if (const char* old = std::getenv("TZ")) m_old = old;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~ScopedTimeZone() {
+    if (m_old) {
+      setenv("TZ", m_old->c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+  ScopedTimeZone(const ScopedTimeZone&) = delete;
+  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+ private:
+  std::optional<std::string> m_old;
+};
+
 TEST(LineStampTest, ShowsLocalTimeWithMilliseconds) {
-  setenv("TZ", "UTC", 1);
-  tzset();
   struct Case {
-    long long ms;  // since the epoch
+    const char* zone;  // POSIX TZ rules: no zone database needed
+    long long ms;      // since the epoch
     std::u16string expected;
   };
   const Case cases[] = {
-      {0, u"[00:00:00.000] "},
-      {((12 * 60 + 34) * 60 + 56) * 1000LL + 789, u"[12:34:56.789] "},
-      {((23 * 60 + 59) * 60 + 59) * 1000LL + 5, u"[23:59:59.005] "},
-      {86400000LL * 20000 + 60 * 1000 + 40, u"[00:01:00.040] "},
+      {"UTC0", 0, u"[00:00:00.000] "},
+      {"UTC0", ((12 * 60 + 34) * 60 + 56) * 1000LL + 789, u"[12:34:56.789] "},
+      {"UTC0", ((23 * 60 + 59) * 60 + 59) * 1000LL + 5, u"[23:59:59.005] "},
+      {"UTC0", 86400000LL * 20000 + 60 * 1000 + 40, u"[00:01:00.040] "},
+      // Local time, not UTC: eight hours east, and five and a half west.
+      {"CST-8", 0, u"[08:00:00.000] "},
+      {"XST+5:30", 0, u"[18:30:00.000] "},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(receive::LineStamp(system_clock::time_point(milliseconds(c.ms))), c.expected) << c.ms;
+    const ScopedTimeZone zone(c.zone);
+    EXPECT_EQ(receive::LineStamp(system_clock::time_point(milliseconds(c.ms))), c.expected)
+        << c.zone << " " << c.ms;
   }
 }
 

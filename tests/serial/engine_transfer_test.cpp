@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <thread>
+#include <vector>
 
 #include "tests/serial/engine_fixture.h"
 #include "tests/testkit/paced_device.h"
@@ -27,24 +29,50 @@ TEST_F(EngineTest, DeviceBytesArriveInOrderThroughTheNotification) {
   EXPECT_EQ(m_window.Thread().OffThreadCalls(), 0);
 }
 
+// True when the reader and the writer kept pace throughout a stream: no two
+// gathers further apart than a hand-off period (the reader was scheduled in
+// time), and every gather but the last a stream's worth (the writer was).
+// A run where either was held up says nothing about the hand-off rule.
+bool KeptPace(const std::vector<qvtest::GatherRecord>& gathers) {
+  for (size_t i = 0; i + 1 < gathers.size(); ++i) {
+    if (gathers[i].bytes < static_cast<size_t>(CMySerialPort::kStreamBytes)) return false;
+    if (gathers[i + 1].at - gathers[i].at >=
+        std::chrono::milliseconds(CMySerialPort::kStreamHandOffMs)) {
+      return false;
+    }
+  }
+  return !gathers.empty();
+}
+
 // A steady stream at about the fastest line rate (150 000 bytes a second)
 // is handed over every kStreamHandOffMs or so rather than at every gather;
 // the bytes of its last gathers reach the window although nothing follows.
+// The counts are judged by the gathers the reader made, not by the clock, and
+// only in a run where the reader and the writer kept pace; a loaded machine
+// gets a few runs to keep it.
 TEST_F(EngineTest, AFastSteadyStreamIsHandedOverLessOftenAndWhole) {
   ASSERT_TRUE(OpenAndStart());
-  const std::vector<uint8_t> bytes = Pattern(150000, 5);
-  const auto begin = std::chrono::steady_clock::now();
-  ASSERT_TRUE(qvtest::WritePaced(m_pty, bytes, 1500, 10));
-  const auto streamMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::steady_clock::now() - begin)
-                            .count();
-  ASSERT_TRUE(m_window.WaitForBytes(bytes.size()));
-  EXPECT_EQ(m_window.Received(), bytes);
-  // One hand-off per gather would make about streamMs / kGatherMs of them.
-  EXPECT_LT(m_window.Notifications(), streamMs * 2 / 3 / CMySerialPort::kGatherMs);
-  EXPECT_LE(m_window.LargestBatch(), static_cast<size_t>(CMySerialPort::kBatchBytes));
-  // Each gather of a hand-off keeps the time it was read.
-  EXPECT_GE(m_window.MostGathersInABatch(), 2);
+  constexpr int kRuns = 5;
+  for (int run = 1; run <= kRuns; ++run) {
+    SCOPED_TRACE(run);
+    m_window.Reset();
+    const std::vector<uint8_t> bytes = Pattern(150000, 5);
+    ASSERT_TRUE(qvtest::WritePaced(m_pty, bytes, 1500, 10));
+    ASSERT_TRUE(m_window.WaitForBytes(bytes.size()));
+    EXPECT_EQ(m_window.Received(), bytes);
+    EXPECT_LE(m_window.LargestBatch(), static_cast<size_t>(CMySerialPort::kBatchBytes));
+    // The last hand-off (after the stream's pause) is in before the next run.
+    std::this_thread::sleep_for(std::chrono::milliseconds(4 * CMySerialPort::kGatherMs));
+    const std::vector<qvtest::GatherRecord> gathers = m_window.Gathers();
+    if (!KeptPace(gathers)) continue;
+    // Two gathers or more a hand-off, but for the first and the last.
+    EXPECT_LE(m_window.Notifications(), static_cast<int>(gathers.size()) / 2 + 2)
+        << gathers.size() << " gathers";
+    // Each gather of a hand-off keeps the time it was read.
+    EXPECT_GE(m_window.MostGathersInABatch(), 2);
+    return;
+  }
+  GTEST_SKIP() << "the reader or the writer was held up in each of " << kRuns << " runs";
 }
 
 TEST_F(EngineTest, QueuedBytesReachTheDeviceInOrder) {

@@ -27,15 +27,18 @@ platform::LRESULT RxWindow::OnMessage(unsigned msg) {
   }
   if (msg != WM_COMM_RXDATA) return 0;
   std::vector<uint8_t> batch;
-  int gathers = 0;
+  std::vector<GatherRecord> gathers;
   {
     std::lock_guard<std::mutex> lock(m_engine.m_rxMutex);
     uint8_t b;
     while (m_engine.m_rxRing.Pop(b)) batch.push_back(b);
-    m_engine.m_rxReadTimes.ForEachGather(batch.size(), [&](size_t, size_t, auto) { ++gathers; });
+    m_engine.m_rxReadTimes.ForEachGather(batch.size(), [&](size_t from, size_t to, auto at) {
+      gathers.push_back({to - from, at});
+    });
   }
   std::lock_guard<std::mutex> lock(m_mutex);
-  m_mostGathers = std::max(m_mostGathers, gathers);
+  m_mostGathers = std::max(m_mostGathers, static_cast<int>(gathers.size()));
+  m_gathers.insert(m_gathers.end(), gathers.begin(), gathers.end());
   m_received.insert(m_received.end(), batch.begin(), batch.end());
   ++m_notifications;
   if (batch.size() > m_largestBatch) m_largestBatch = batch.size();
@@ -55,6 +58,22 @@ size_t RxWindow::ReceivedCount() {
 void RxWindow::ClearReceived() {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_received.clear();
+}
+
+void RxWindow::Reset() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_received.clear();
+  m_notifications = 0;
+  m_largestBatch = 0;
+  m_mostGathers = 0;
+  m_gathers.clear();
+  m_hangUps = 0;
+  m_receivedAtLastHangUp = 0;
+}
+
+std::vector<GatherRecord> RxWindow::Gathers() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_gathers;
 }
 
 int RxWindow::Notifications() {

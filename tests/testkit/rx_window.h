@@ -5,6 +5,7 @@
 // engine's WM_COMM_HANGUP notices and, when asked to, closes the port in
 // that handler as the main window does.
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -16,6 +17,13 @@
 
 namespace qvtest {
 
+// One gather as a notification brought it: its bytes and when the reader
+// read them.
+struct GatherRecord {
+  size_t bytes = 0;
+  std::chrono::system_clock::time_point at;
+};
+
 class RxWindow {
  public:
   explicit RxWindow(CMySerialPort& engine);
@@ -26,11 +34,15 @@ class RxWindow {
   std::vector<uint8_t> Received();
   size_t ReceivedCount();
   void ClearReceived();
+  // Forgets what was received and every count and record.
+  void Reset();
   int Notifications();
   // The largest number of bytes one notification found in the ring.
   size_t LargestBatch();
   // The most gathers (parts read at their own time) one notification brought.
   int MostGathersInABatch();
+  // Every gather so far, in the order they arrived.
+  std::vector<GatherRecord> Gathers();
   bool WaitForBytes(size_t count, std::chrono::milliseconds limit = kHangGuard);
 
   // Set before the port opens: the hang-up handler closes the port.
@@ -50,6 +62,7 @@ class RxWindow {
   int m_notifications = 0;
   size_t m_largestBatch = 0;
   int m_mostGathers = 0;
+  std::vector<GatherRecord> m_gathers;
   int m_hangUps = 0;
   int m_lineStates = 0;
   size_t m_receivedAtLastHangUp = 0;

@@ -26,19 +26,24 @@ constexpr std::chrono::seconds kStartLimit{20};
 
 }  // namespace
 
-int FreeLocalPort() {
-  const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+ReservedLocalPort::ReservedLocalPort() {
+  m_socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (m_socket < 0) return;
+  const int on = 1;
+  setsockopt(m_socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t size = sizeof address;
-  int port = 0;
-  if (bind(s, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-      getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
-    port = ntohs(address.sin_port);
+  // Port 0: the system picks one no other socket holds, once.
+  if (bind(m_socket, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+      getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+    m_port = ntohs(address.sin_port);
   }
-  close(s);
-  return port;
+}
+
+ReservedLocalPort::~ReservedLocalPort() {
+  if (m_socket >= 0) close(m_socket);
 }
 
 bool LocalPortListens(int port) {
@@ -66,18 +71,14 @@ std::string Ser2NetServer::ProgramPath() {
 Ser2NetServer::Ser2NetServer(std::string devicePath) : m_devicePath(std::move(devicePath)) {
   char pattern[] = "/tmp/qv-ser2net-XXXXXX";
   if (mkdtemp(pattern) != nullptr) m_folder = pattern;
-  m_telnetPort = FreeLocalPort();
-  do {
-    m_rawPort = FreeLocalPort();
-  } while (m_rawPort == m_telnetPort);
   // "local": no modem-line checks, as for a device without them.
   std::ofstream config(m_folder + "/ser2net.yaml");
   config << "%YAML 1.1\n---\n"
          << "connection: &telnet\n"
-         << "  accepter: telnet(rfc2217),tcp,127.0.0.1," << m_telnetPort << "\n"
+         << "  accepter: telnet(rfc2217),tcp,127.0.0.1," << TelnetPort() << "\n"
          << "  connector: serialdev," << m_devicePath << ",9600n81,local\n"
          << "connection: &raw\n"
-         << "  accepter: tcp,127.0.0.1," << m_rawPort << "\n"
+         << "  accepter: tcp,127.0.0.1," << RawPort() << "\n"
          << "  connector: serialdev," << m_devicePath << ",9600n81,local\n";
 }
 
@@ -88,6 +89,7 @@ Ser2NetServer::~Ser2NetServer() {
 
 bool Ser2NetServer::Start() {
   if (m_pid > 0) return true;
+  if (TelnetPort() == 0 || RawPort() == 0) return false;
   std::string program = ProgramPath();
   std::string config = m_folder + "/ser2net.yaml";
   std::string flagNoDaemon = "-n", flagConfig = "-c", flagNoLocks = "-u";
@@ -97,7 +99,7 @@ bool Ser2NetServer::Start() {
   if (m_pid <= 0) return false;
   bool ended = false;
   const auto listening = [this] {
-    return LocalPortListens(m_telnetPort) && LocalPortListens(m_rawPort);
+    return LocalPortListens(TelnetPort()) && LocalPortListens(RawPort());
   };
   WaitUntil(
       [&] {
@@ -130,11 +132,11 @@ bool Ser2NetServer::HoldsDevice() const {
 }
 
 std::string Ser2NetServer::Rfc2217Url() const {
-  return "rfc2217://127.0.0.1:" + std::to_string(m_telnetPort);
+  return "rfc2217://127.0.0.1:" + std::to_string(TelnetPort());
 }
 
 std::string Ser2NetServer::RawUrl() const {
-  return "tcp://127.0.0.1:" + std::to_string(m_rawPort);
+  return "tcp://127.0.0.1:" + std::to_string(RawPort());
 }
 
 std::string Ser2NetServer::Log() const {
