@@ -28,6 +28,7 @@
 #include "platform/serial/ports/com_ports.h"
 #include "platform/serial/ports/device_folder_watch.h"
 #include "platform/serial/remote/remote_port_watch.h"
+#include "plot/plot_window.h"
 #include "receive/log_diag.h"
 #include "receive/log_header.h"
 #include "receive/log_writer.h"
@@ -115,6 +116,12 @@ class CQuilvaneDlg : public platform::CDialog, private send::PageHost {
   settings::ReceiveViewOptions m_receiveView;
   bool m_bReceiveViewStored = false;
   receive::ReceiveText m_receiveText;
+  // The plot window, made at its first opening as a window of the dialog's
+  // own (a modal dialog blocks every other window), and its state as the
+  // settings file keeps it (m_bPlotStored: the file holds it).
+  QPointer<plot::PlotWindow> m_plot;
+  plot::PlotOptions m_plotOptions;
+  bool m_bPlotStored = false;
 
  protected:
   platform::BOOL OnInitDialog() override;

@@ -1,7 +1,7 @@
 // Part of the main window class (CQuilvaneDlg, see app/quilvane_dlg.h): the
 // receive area's options, offered in its context menu after copy and select
 // all, remembered in the settings file, and applied to the area, to the
-// received text and to the code page of payloads.
+// received text and to the code page of payloads; last, the plot window.
 #include <iterator>
 
 #include "app/quilvane_dlg.h"
@@ -22,6 +22,7 @@ enum : UINT_PTR {
   kRemoveEscapes = 20,
   kTimeStamps = 21,
   kFind = 22,
+  kPlot = 30,
 };
 
 constexpr std::u16string_view kHistoryCaptions[] = {u"保留200行", u"保留1万行", u"保留10万行"};
@@ -38,7 +39,10 @@ void CQuilvaneDlg::SetUpReceiveView() {
   auto* recv = static_cast<CEdit*>(GetDlgItem(IDC_EDIT_RECV));
   recv->SetContextMenuItems([this] { return ReceiveViewMenu(); },
                             [this](UINT_PTR id) { OnReceiveViewItem(id); });
+  plot::AddPlotShortcut(GetWidget(), [this] { OnReceiveViewItem(kPlot); });
   ApplyReceiveView();
+  // The plot window comes back if it was open when the program ended.
+  if (m_plotOptions.open) OnReceiveViewItem(kPlot);
 }
 
 void CQuilvaneDlg::ApplyReceiveView() {
@@ -66,6 +70,8 @@ CMenu CQuilvaneDlg::ReceiveViewMenu() const {
   menu.AppendMenu(Checked(m_receiveView.timeStamps != 0), kTimeStamps, u"显示时间戳");
   menu.AppendMenu(MF_SEPARATOR);
   menu.AppendMenu(MF_STRING, kFind, u"查找 (Ctrl+F)");
+  menu.AppendMenu(MF_SEPARATOR);
+  menu.AppendMenu(MF_STRING, kPlot, u"绘图 (Ctrl+Shift+P)");
   return menu;
 }
 
@@ -80,6 +86,13 @@ void CQuilvaneDlg::OnReceiveViewItem(UINT_PTR id) {
     m_receiveView.timeStamps = !m_receiveView.timeStamps;
   } else if (id == kFind) {
     static_cast<CEdit*>(GetDlgItem(IDC_EDIT_RECV))->ShowFindBox();
+    return;
+  } else if (id == kPlot) {
+    if (m_plot.isNull()) {
+      m_plot = new plot::PlotWindow(GetWidget());
+      m_plot->SetOptions(m_plotOptions);
+    }
+    m_plot->OpenBeside(GetWidget());
     return;
   }
   ApplyReceiveView();

@@ -2,6 +2,7 @@
 // saving the settings file when the window is destroyed.
 #include "app/quilvane_dlg.h"
 #include "platform/codepage.h"
+#include "settings/plot_keys.h"
 #include "settings/settings_file.h"
 
 using namespace platform;
@@ -51,10 +52,14 @@ void CQuilvaneDlg::SaveSettings() {
 
   // The whole save is one batch: when it fails the previous file stays whole,
   // and the user learns that this run's settings are not kept.
+  std::vector<settings::ProfileWrite> ours =
+      settings::ReceiveViewWrites(m_receiveView, m_bReceiveViewStored);
+  const plot::PlotOptions plotNow = m_plot.isNull() ? m_plotOptions : m_plot->Options();
+  for (settings::ProfileWrite& write : settings::PlotWrites(plotNow, m_bPlotStored)) {
+    ours.push_back(std::move(write));
+  }
   SystemError error;
-  if (!settings::WriteSettingsFile(m_strIniPath, values,
-                                   settings::ReceiveViewWrites(m_receiveView, m_bReceiveViewStored),
-                                   &error)) {
+  if (!settings::WriteSettingsFile(m_strIniPath, values, ours, &error)) {
     ReportSystemError(m_strIniPath, error);
     AfxMessageBox(std::u16string(settings::kCannotSaveMessage) + DecodeUtf8(m_strIniPath));
   }

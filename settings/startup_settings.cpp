@@ -22,6 +22,8 @@ StartupSettings ReadStartupSettings(const platform::ProfileSnapshot& file) {
   settings.portMap = ReadPortMapSection(file);
   settings.receiveView = ReadReceiveViewOptions(read);
   settings.receiveViewStored = ReceiveViewStored(read);
+  settings.plot = ReadPlotOptions(read);
+  settings.plotStored = PlotStored(read);
   return settings;
 }
 

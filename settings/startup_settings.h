@@ -11,9 +11,12 @@
 //   PORTMAP (ours, never written)        portMap              ReadPortMapSection
 //   RECEIVE_VIEW (ours, written once     receiveView,         ReadReceiveViewOptions,
 //     an option changed)                 receiveViewStored    ReceiveViewStored
+//   PLOT (ours, written once the plot    plot, plotStored     ReadPlotOptions, PlotStored
+//     window's state changed)                                 (plot_keys.h)
 #include <string>
 
 #include "platform/profile.h"
+#include "settings/plot_keys.h"
 #include "settings/receive_view_keys.h"
 #include "settings/settings_values.h"
 
@@ -30,6 +33,8 @@ struct StartupSettings {
   std::string portMap;
   ReceiveViewOptions receiveView;
   bool receiveViewStored = false;
+  plot::PlotOptions plot;
+  bool plotStored = false;
 };
 
 // Every section above from `file`; a file that is missing or cannot be read
