@@ -52,7 +52,7 @@ enum class Token { kNumber, kRefused, kWord };
 // number in `value`.
 Token Classify(std::u16string_view text, double& value) {
   if (!IsDecimal(text)) return IsNotFinite(text) ? Token::kRefused : Token::kWord;
-  char ascii[64];
+  char ascii[64] = {};
   if (text.size() >= sizeof ascii) return Token::kRefused;
   size_t n = 0;
   for (char16_t c : text) ascii[n++] = static_cast<char>(c);

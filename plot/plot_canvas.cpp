@@ -183,7 +183,9 @@ void PlotCanvas::Render() {
       }
       line << QPointF(x, yPixel(column.last));
     }
-    painter.setPen(QPen(SeriesColor(s), 2));
+    // A cosmetic pen one pixel wide takes the rasterizer's fast path; two
+    // pixels cost the frame about twice as much (bench/plot/).
+    painter.setPen(QPen(SeriesColor(s), 0));
     painter.drawPolyline(line);
   }
 }

@@ -10,7 +10,7 @@ namespace plot {
 namespace {
 
 std::string CsvCell(const std::u16string& name) {
-  const std::string text = platform::EncodeUtf8(name);
+  std::string text = platform::EncodeUtf8(name);
   if (text.find_first_of(",\"\n\r") == std::string::npos) return text;
   std::string quoted = "\"";
   for (char c : text) {

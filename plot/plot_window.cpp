@@ -78,6 +78,8 @@ void PlotWindow::BuildControls() {
   for (QDoubleSpinBox* box : {m_yMin, m_yMax}) {
     box->setRange(-kLargestValue, kLargestValue);
     box->setDecimals(3);
+    // The range's width would size the box for thirty digits.
+    box->setMaximumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("-000000.000")) + 40);
     connect(box, &QDoubleSpinBox::valueChanged, this, [this] { OnYRangeChanged(); });
   }
   m_yMin->setAccessibleName(QStringLiteral("Y最小值"));
@@ -145,6 +147,12 @@ void PlotWindow::BuildControls() {
   m_frameTimer->setSingleShot(true);
   m_frameTimer->setInterval(1000 / kFramesPerSecond);
   connect(m_frameTimer, &QTimer::timeout, this, [this] { ShowFrame(); });
+  m_legendTimer = new QTimer(this);
+  m_legendTimer->setSingleShot(true);
+  m_legendTimer->setInterval(kLegendPeriodMs);
+  connect(m_legendTimer, &QTimer::timeout, this, [this] {
+    if (!m_bPaused) UpdateLegend();
+  });
   ShowOptions();
 }
 
@@ -206,7 +214,14 @@ void PlotWindow::ScheduleFrame() {
 
 void PlotWindow::ShowFrame() {
   if (m_bPaused) return;
-  UpdateLegend();
+  // The legend's values change at a pace the eye can read; laying out its
+  // rows at every frame would cost about as much as the curves. A new
+  // series shows at once.
+  if (m_legend->count() != static_cast<int>(m_store.All().size())) {
+    UpdateLegend();
+  } else if (!m_legendTimer->isActive()) {
+    m_legendTimer->start();
+  }
   m_canvas->Redraw();
 }
 
@@ -299,6 +314,7 @@ void PlotWindow::ExportPng() {
 void PlotWindow::closeEvent(QCloseEvent* event) {
   // Closing stops the plotting: what was kept is let go.
   m_frameTimer->stop();
+  m_legendTimer->stop();
   m_store.Clear();
   m_joiner.Reset();
   m_legend->clear();

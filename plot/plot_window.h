@@ -77,6 +77,7 @@ class PlotWindow : public QWidget {
   SeriesStore m_store;
   LineJoiner m_joiner;
   std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+  static constexpr int kLegendPeriodMs = 200;
   bool m_bPaused = false;
   bool m_bPlacedOnce = false;
   bool m_bUpdatingLegend = false;
@@ -90,6 +91,7 @@ class PlotWindow : public QWidget {
   QComboBox* m_xAxis = nullptr;
   QPushButton* m_pause = nullptr;
   QTimer* m_frameTimer = nullptr;
+  QTimer* m_legendTimer = nullptr;
 };
 
 // Ctrl+Shift+P anywhere in `window` calls `open`.

@@ -99,7 +99,7 @@ TEST_F(HelpPageTest, HelpTabShowsTheHelpPageOnly) {
 
 TEST_F(HelpPageTest, HelpTextHasItsSectionsAndHistory) {
   const std::vector<CString> lines = SplitAtCrLf(HelpText());
-  ASSERT_EQ(lines.size(), 33u) << "28 pieces and 5 empty lines";
+  ASSERT_EQ(lines.size(), 34u) << "29 pieces and 5 empty lines";
   EXPECT_EQ(qvtest::ToUtf8(lines[0]), "本软件的主要功能");
 
   // The five numbered sections, each with its items, then an empty line.
@@ -107,7 +107,7 @@ TEST_F(HelpPageTest, HelpTextHasItsSectionsAndHistory) {
     const char* title;
     int items;  // lines under the title; numbered "1. " on when more than one
   } const sections[] = {{"一、串口设置", 1},
-                        {"二、串口接收", 3},
+                        {"二、串口接收", 4},
                         {"三、串口单项发送", 4},
                         {"四、串口多项发送", 4},
                         {"五、迪文DGUS屏调试", 6}};
@@ -141,8 +141,8 @@ TEST_F(HelpPageTest, HelpTextHasItsSectionsAndHistory) {
     EXPECT_EQ(qvtest::ToUtf8(lines[at + i]), history[i]);
   }
   // The two sections that end with the remark on remembered contents say it alike.
-  EXPECT_EQ(qvtest::ToUtf8(lines[13]), "    4. 软件自动记住发送设置和内容。");
-  EXPECT_EQ(lines[19], lines[13]);
+  EXPECT_EQ(qvtest::ToUtf8(lines[14]), "    4. 软件自动记住发送设置和内容。");
+  EXPECT_EQ(lines[20], lines[14]);
 }
 
 TEST_F(HelpPageTest, TextIsReadOnlyButSelectableAndCopyable) {

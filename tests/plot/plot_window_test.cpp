@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QListWidget>
@@ -130,15 +131,30 @@ TEST_F(PlotWindowTest, ShowsThreeLabelledSeriesWithTheirLastValues) {
   // Beside the main window, which goes on receiving.
   EXPECT_GE(Plot()->frameGeometry().left(), dlg->GetWidget()->frameGeometry().right());
   Print(kThreeSeries);
-  Print("s:0\r\n");
-  EXPECT_EQ(LegendShowing({u"sin: 1"_qs, u"cos: 0"_qs, u"saw: 0.5"_qs, u"s: 0"_qs}),
-            QStringList({u"sin: 1"_qs, u"cos: 0"_qs, u"saw: 0.5"_qs, u"s: 0"_qs}));
+  Print("s:0\r\n");  // ends "co": the label is whole across the writes
+  EXPECT_EQ(LegendShowing({u"sin: 1"_qs, u"cos: 0"_qs, u"saw: 0.5"_qs}),
+            QStringList({u"sin: 1"_qs, u"cos: 0"_qs, u"saw: 0.5"_qs}));
   // The receive area shows the text as before.
   EXPECT_TRUE(dlg->GetDlgItem(res::IDC_EDIT_RECV)->GetWindowText().find(u"saw:0.5") !=
               std::u16string::npos);
-  // Every series is drawn: the legend's accessible names read the same.
-  QListWidget* legend = Plot()->Legend();
-  EXPECT_EQ(legend->item(0)->checkState(), Qt::Checked);
+  // A screen reader reads the same through the legend's accessible interface.
+  QAccessibleInterface* legend = QAccessible::queryAccessibleInterface(Plot()->Legend());
+  ASSERT_NE(legend, nullptr);
+  QStringList read;
+  for (int i = 0; i < legend->childCount(); ++i) read << legend->child(i)->text(QAccessible::Name);
+  EXPECT_EQ(read, QStringList({u"sin: 1"_qs, u"cos: 0"_qs, u"saw: 0.5"_qs}));
+  // Each series is drawn in its colour, and no fourth one.
+  QTest::qWait(100);
+  const QImage picture = Plot()->Canvas()->grab().toImage();
+  for (std::size_t s = 0; s < 4; ++s) {
+    bool found = false;
+    for (int y = 0; y < picture.height() && !found; ++y) {
+      for (int x = 0; x < picture.width() && !found; ++x) {
+        found = picture.pixelColor(x, y) == plot::SeriesColor(s);
+      }
+    }
+    EXPECT_EQ(found, s < 3) << "series " << s;
+  }
 }
 
 TEST_F(PlotWindowTest, TheShortcutOpensItAndClosingStopsThePlotting) {
@@ -197,7 +213,7 @@ TEST_F(PlotWindowTest, ExportWritesTheCsvThatWasFedAndAPicture) {
             "sample,sin,cos,saw\n"
             "0,0,1,0\n"
             "1,0.5,0.5,0.25\n"
-            "2,1,,0.5\n"  // "co" + "s:1": a label cos? no: "cos:1" joined across writes
+            "2,1,1,0.5\n"  // "co" + "s:1", joined across the writes
             "3,0,-1,0.75\n")
       << csv;
   g_savePath = QString::fromStdString((folder / "plot.png").string());
