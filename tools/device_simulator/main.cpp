@@ -44,7 +44,8 @@ const Mode kModes[] = {
      "a DGUS touch screen: answers register reads (register 00, the version) and variable "
      "reads, takes page switches, register and variable writes, ignores the rest",
      [] { return std::make_unique<devsim::DgusDevice>(); }},
-    {"plot", "sends three labelled waves for the plot window, a line every 20 ms: sin:… cos:… saw:…",
+    {"plot",
+     "sends three labelled waves for the plot window, a line every 20 ms: sin:… cos:… saw:…",
      [] { return std::make_unique<devsim::PlotDevice>(); }},
 };
 
