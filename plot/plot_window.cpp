@@ -324,7 +324,7 @@ void PlotWindow::closeEvent(QCloseEvent* event) {
 }
 
 void AddPlotShortcut(QWidget* window, std::function<void()> open) {
-  auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), window);
+  auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G), window);
   shortcut->setContext(Qt::WindowShortcut);
   QObject::connect(shortcut, &QShortcut::activated, window, std::move(open));
 }

@@ -94,7 +94,8 @@ class PlotWindow : public QWidget {
   QTimer* m_legendTimer = nullptr;
 };
 
-// Ctrl+Shift+P anywhere in `window` calls `open`.
+// Ctrl+Shift+G anywhere in `window` calls `open` (Ctrl+Shift+P is the line
+// strip's reset pulse).
 void AddPlotShortcut(QWidget* window, std::function<void()> open);
 
 }  // namespace plot

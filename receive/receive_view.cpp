@@ -71,7 +71,7 @@ CMenu CQuilvaneDlg::ReceiveViewMenu() const {
   menu.AppendMenu(MF_SEPARATOR);
   menu.AppendMenu(MF_STRING, kFind, u"查找 (Ctrl+F)");
   menu.AppendMenu(MF_SEPARATOR);
-  menu.AppendMenu(MF_STRING, kPlot, u"绘图 (Ctrl+Shift+P)");
+  menu.AppendMenu(MF_STRING, kPlot, u"绘图 (Ctrl+Shift+G)");
   return menu;
 }
 

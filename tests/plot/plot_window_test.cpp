@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const QString kPlotItem = u"绘图 (Ctrl+Shift+P)"_qs;
+const QString kPlotItem = u"绘图 (Ctrl+Shift+G)"_qs;
 
 QString g_savePath;  // what the save dialog answers
 
@@ -158,8 +158,11 @@ TEST_F(PlotWindowTest, ShowsThreeLabelledSeriesWithTheirLastValues) {
 }
 
 TEST_F(PlotWindowTest, TheShortcutOpensItAndClosingStopsThePlotting) {
-  QTest::keyClick(dlg->GetDlgItem(res::IDC_EDIT_RECV)->GetWidget(), Qt::Key_P,
-                  Qt::ControlModifier | Qt::ShiftModifier);
+  QWidget* area = dlg->GetDlgItem(res::IDC_EDIT_RECV)->GetWidget();
+  // Ctrl+Shift+P belongs to the line strip's reset pulse.
+  QTest::keyClick(area, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_TRUE(Plot() == nullptr || !Plot()->isVisible());
+  QTest::keyClick(area, Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
   ASSERT_NE(Plot(), nullptr);
   ASSERT_TRUE(Plot()->isVisible());
   Print("1 2\n");

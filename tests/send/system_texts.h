@@ -142,8 +142,8 @@ inline constexpr std::u16string_view kSystemTexts[] = {
     u"    3. 本版新增：接收区右键菜单可选保留200行、1万行或10万行，GBK、UTF-8或GB18030编码"
     u"（发送也用此编码），去除终端控制符，显示时间戳，查找（Ctrl+F）。\r\n",
     // The plot window.
-    u"绘图 (Ctrl+Shift+P)",
-    u"    4. 本版新增：接收区右键菜单“绘图 (Ctrl+Shift+P)”打开绘图窗口，把设备每行打印的数字"
+    u"绘图 (Ctrl+Shift+G)",
+    u"    4. 本版新增：接收区右键菜单“绘图 (Ctrl+Shift+G)”打开绘图窗口，把设备每行打印的数字"
     u"（空格、制表符或逗号分隔，或“名称:数值”）画成曲线，最多16条；可设点数、自动缩放或固定Y范围、"
     u"暂停、按采样序号或时间显示，导出CSV和PNG。\r\n\r\n",
     u"绘图",
