@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "plot/axis_ticks.h"
 #include "plot/column_reduce.h"
 
 namespace plot {
@@ -18,7 +19,7 @@ constexpr int kLeftMargin = 64;
 constexpr int kRightMargin = 12;
 constexpr int kTopMargin = 10;
 constexpr int kBottomMargin = 24;
-constexpr int kYTicks = 5;
+constexpr int kMostYTicks = 6;
 
 constexpr QRgb kColors[kMaxSeries] = {
     0x1f77b4, 0xff7f0e, 0x2ca02c, 0xd62728, 0x9467bd, 0x8c564b, 0xe377c2, 0x7f7f7f,
@@ -48,6 +49,24 @@ void PlotCanvas::Redraw() {
   update();
 }
 
+void PlotCanvas::RedrawShown() {
+  m_bStale = true;
+  update();
+}
+
+void PlotCanvas::SetHeld(bool held) {
+  if (held && !m_bHeld) {
+    m_held = m_store.All();
+  } else if (!held) {
+    std::vector<Series>().swap(m_held);
+  }
+  m_bHeld = held;
+}
+
+const std::vector<Series>& PlotCanvas::Drawn() const {
+  return m_bHeld ? m_held : m_store.All();
+}
+
 bool PlotCanvas::Shown(const Series& series) const {
   return std::find(m_options.hidden.begin(), m_options.hidden.end(), series.name) ==
          m_options.hidden.end();
@@ -58,7 +77,7 @@ double PlotCanvas::XOf(const SeriesPoint& point) const {
 }
 
 void PlotCanvas::resizeEvent(QResizeEvent*) {
-  // A new size needs a new picture even while held; it shows what is kept now.
+  // A new size needs a new picture even while held; it shows the held points.
   m_bStale = true;
 }
 
@@ -89,7 +108,7 @@ void PlotCanvas::Render() {
   // X: the span the shown series keep.
   double xMin = std::numeric_limits<double>::infinity();
   double xMax = -xMin;
-  for (const Series& series : m_store.All()) {
+  for (const Series& series : Drawn()) {
     if (!Shown(series) || series.points.Size() == 0) continue;
     xMin = std::min(xMin, XOf(series.points.At(0)));
     xMax = std::max(xMax, XOf(series.points.Newest()));
@@ -106,7 +125,7 @@ void PlotCanvas::Render() {
   std::vector<std::vector<ColumnRange>> reduced;
   double yMin = std::numeric_limits<double>::infinity();
   double yMax = -yMin;
-  for (const Series& series : m_store.All()) {
+  for (const Series& series : Drawn()) {
     if (!Shown(series)) {
       reduced.emplace_back();
       continue;
@@ -146,15 +165,16 @@ void PlotCanvas::Render() {
   // Grid and the axes' numbers.
   const QColor text = palette().color(QPalette::Text);
   const QColor grid = palette().color(QPalette::Midlight);
-  painter.setPen(grid);
-  for (int tick = 0; tick <= kYTicks; ++tick) {
-    const double value = yMin + (yMax - yMin) * tick / kYTicks;
+  const AxisTicks ticks = NiceTicks(yMin, yMax, kMostYTicks);
+  m_yLabels.clear();
+  for (const double value : ticks.values) {
     const int y = static_cast<int>(std::lround(yPixel(value)));
     painter.setPen(grid);
     painter.drawLine(area.left(), y, area.right(), y);
     painter.setPen(text);
+    m_yLabels << QString::fromStdString(TickLabel(value, ticks.step));
     painter.drawText(QRect(0, y - 10, kLeftMargin - 6, 20), Qt::AlignRight | Qt::AlignVCenter,
-                     Number(value));
+                     m_yLabels.back());
   }
   painter.setPen(text);
   painter.drawRect(area.adjusted(0, 0, -1, -1));
@@ -168,7 +188,7 @@ void PlotCanvas::Render() {
   // column's spread shows whole and the line runs on to the next column.
   painter.setClipRect(area);
   painter.setRenderHint(QPainter::Antialiasing, false);
-  const std::vector<Series>& all = m_store.All();
+  const std::vector<Series>& all = Drawn();
   QPolygonF line;
   for (std::size_t s = 0; s < all.size(); ++s) {
     if (reduced[s].empty()) continue;
@@ -202,7 +222,7 @@ void PlotCanvas::mouseMoveEvent(QMouseEvent* event) {
   const double x =
       m_axes.xFrom + (m_nMouseX - area.left()) * (m_axes.xTo - m_axes.xFrom) / area.width();
   QString readout = QStringLiteral("X %1").arg(Number(x));
-  const std::vector<Series>& all = m_store.All();
+  const std::vector<Series>& all = Drawn();
   for (const Series& series : all) {
     if (!Shown(series) || series.points.Size() == 0) continue;
     // The point nearest x: the points are in ascending x.

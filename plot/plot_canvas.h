@@ -4,6 +4,7 @@
 // 50 points or 100 000, on the window's palette with a colour per series,
 // axes with their ranges, and a readout of the values under the mouse.
 #include <QPixmap>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -24,10 +25,17 @@ class PlotCanvas : public QWidget {
   // Draws the store anew at the next paint; while held, paints keep the
   // picture last drawn.
   void Redraw();
-  void SetHeld(bool held) { m_bHeld = held; }
+  // Draws anew what is shown, the held points while held (a series hidden
+  // or shown).
+  void RedrawShown();
+  // Holding keeps a copy of the points shown, so the picture and the
+  // mouse's readout stay with them while the store moves on.
+  void SetHeld(bool held);
   std::int64_t Frames() const { return m_nFrames; }
   // The picture as shown.
   const QPixmap& Picture() const { return m_picture; }
+  // The Y axis's numbers in it, bottom to top.
+  const QStringList& YLabels() const { return m_yLabels; }
   // Called with the readout's text as the mouse moves over the plot (empty when it leaves).
   void OnReadout(std::function<void(const QString&)> show) { m_showReadout = std::move(show); }
 
@@ -45,14 +53,18 @@ class PlotCanvas : public QWidget {
   };
   void Render();
   bool Shown(const Series& series) const;
+  // The series drawn: the store's, or the copy taken when held.
+  const std::vector<Series>& Drawn() const;
   double XOf(const SeriesPoint& point) const;
 
   const SeriesStore& m_store;
   const PlotOptions& m_options;
   QPixmap m_picture;
+  QStringList m_yLabels;
   Axes m_axes;
   bool m_bStale = true;
   bool m_bHeld = false;
+  std::vector<Series> m_held;
   std::int64_t m_nFrames = 0;
   int m_nMouseX = -1;  // the readout's column, -1: none
   std::function<void(const QString&)> m_showReadout;

@@ -260,10 +260,7 @@ void PlotWindow::OnLegendItemChanged(QListWidgetItem* item) {
   hidden.erase(std::remove(hidden.begin(), hidden.end(), name), hidden.end());
   if (item->checkState() == Qt::Unchecked) hidden.push_back(name);
   // A change the user made shows at once, paused or not.
-  const bool paused = m_bPaused;
-  m_canvas->SetHeld(false);
-  m_canvas->Redraw();
-  m_canvas->SetHeld(paused);
+  m_canvas->RedrawShown();
 }
 
 void PlotWindow::OnPause() {
@@ -279,9 +276,10 @@ void PlotWindow::OnClear() {
   m_start = std::chrono::steady_clock::now();
   m_legend->clear();
   m_readout->clear();
+  // Shown at once, paused or not.
   m_canvas->SetHeld(false);
-  m_canvas->Redraw();
   m_canvas->SetHeld(m_bPaused);
+  m_canvas->RedrawShown();
 }
 
 void PlotWindow::OnYRangeChanged() {

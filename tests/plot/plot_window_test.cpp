@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -191,6 +192,47 @@ TEST_F(PlotWindowTest, PauseHoldsThePictureWhileCollectingAndResumeShowsIt) {
   EXPECT_EQ(LegendShowing({u"a: 60"_qs, u"b: -60"_qs}).size(), 2);
   QTest::qWait(100);
   EXPECT_NE(Plot()->Canvas()->grab().toImage(), before);
+}
+
+// While paused the line under the plot reads the held picture, even once
+// the store has let go of every point in it.
+TEST_F(PlotWindowTest, WhilePausedTheReadoutReadsTheHeldPicture) {
+  ChoosePlotItem();
+  Plot()->findChild<QSpinBox*>()->setValue(static_cast<int>(plot::kShortestWindow));
+  std::string ones;
+  for (std::size_t i = 0; i < plot::kShortestWindow; ++i) ones += "a:1\n";
+  Print(ones);
+  LegendShowing({u"a: 1"_qs});
+  QTest::qWait(100);  // the frame after the last line
+  QTest::mouseClick(Button(u"暂停"_qs), Qt::LeftButton);
+  std::string nines;
+  for (std::size_t i = 0; i < plot::kShortestWindow + 10; ++i) nines += "a:9\n";
+  Print(nines);
+  ASSERT_EQ(Plot()->Store().All()[0].points.At(0).value, 9);
+  plot::PlotCanvas* canvas = Plot()->Canvas();
+  QLabel* readout = nullptr;
+  for (auto* label : Plot()->findChildren<QLabel*>()) {
+    if (label->accessibleName() == u"鼠标处数值"_qs) readout = label;
+  }
+  ASSERT_NE(readout, nullptr);
+  QTest::mouseMove(canvas, canvas->rect().center());
+  EXPECT_TRUE(qvtest::WaitUntil([&] { return !readout->text().isEmpty(); }));
+  EXPECT_TRUE(readout->text().endsWith(u"a: 1"_qs)) << readout->text().toStdString();
+  QTest::mouseClick(Button(u"继续"_qs), Qt::LeftButton);
+  QTest::qWait(100);
+  QTest::mouseMove(canvas, canvas->rect().center() + QPoint(1, 0));
+  EXPECT_TRUE(qvtest::WaitUntil([&] { return readout->text().endsWith(u"a: 9"_qs); }))
+      << readout->text().toStdString();
+}
+
+// The Y axis reads in round steps, not fifths of the autoscaled span.
+TEST_F(PlotWindowTest, TheYAxisReadsInRoundSteps) {
+  ChoosePlotItem();
+  Print("a:1.3\na:9.87\n");
+  LegendShowing({u"a: 9.87"_qs});
+  const QStringList expected = {u"2"_qs, u"4"_qs, u"6"_qs, u"8"_qs, u"10"_qs};
+  qvtest::WaitUntil([&] { return Plot()->Canvas()->YLabels() == expected; });
+  EXPECT_EQ(Plot()->Canvas()->YLabels(), expected);
 }
 
 TEST_F(PlotWindowTest, ExportWritesTheCsvThatWasFedAndAPicture) {
