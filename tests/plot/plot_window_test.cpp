@@ -230,9 +230,9 @@ TEST_F(PlotWindowTest, TheYAxisReadsInRoundSteps) {
   ChoosePlotItem();
   Print("a:1.3\na:9.87\n");
   LegendShowing({u"a: 9.87"_qs});
-  const QStringList expected = {u"2"_qs, u"4"_qs, u"6"_qs, u"8"_qs, u"10"_qs};
-  qvtest::WaitUntil([&] { return Plot()->Canvas()->YLabels() == expected; });
-  EXPECT_EQ(Plot()->Canvas()->YLabels(), expected);
+  const auto labels = [this] { return Plot()->Canvas()->YLabels().join(u' ').toStdString(); };
+  qvtest::WaitUntil([&] { return labels() == "2 4 6 8 10"; });
+  EXPECT_EQ(labels(), "2 4 6 8 10");
 }
 
 TEST_F(PlotWindowTest, ExportWritesTheCsvThatWasFedAndAPicture) {
