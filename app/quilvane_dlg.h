@@ -31,6 +31,7 @@
 #include "platform/serial/ports/com_ports.h"
 #include "platform/serial/ports/device_folder_watch.h"
 #include "platform/serial/remote/remote_port_watch.h"
+#include "plot/plot_window.h"
 #include "receive/log_diag.h"
 #include "receive/log_header.h"
 #include "receive/log_writer.h"
@@ -124,6 +125,12 @@ class CQuilvaneDlg : public platform::CDialog, private send::PageHost, private l
   settings::LineControlOptions m_lineControl;
   bool m_bLineControlStored = false;
   std::unique_ptr<line::CLineStrip> m_lineStrip;
+  // The plot window, made at its first opening as a window of the dialog's
+  // own (a modal dialog blocks every other window), and its state as the
+  // settings file keeps it (m_bPlotStored: the file holds it).
+  QPointer<plot::PlotWindow> m_plot;
+  plot::PlotOptions m_plotOptions;
+  bool m_bPlotStored = false;
 
  protected:
   platform::BOOL OnInitDialog() override;

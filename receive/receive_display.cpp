@@ -27,6 +27,7 @@ LRESULT CQuilvaneDlg::OnCommRxData(WPARAM, LPARAM) {
   }
   // The log step needs the batch only, not the ring.
   const bool logWritten = LogReceivedBytes(received);
+  if (!m_plot.isNull()) m_plot->Receive(received, m_receiveView.codePage);
   CString batch;
   const receive::TextOptions options{m_receiveView.codePage, m_receiveView.removeEscapes != 0,
                                      m_receiveView.timeStamps != 0};

@@ -1,7 +1,7 @@
 // Part of the main window class (CQuilvaneDlg, see app/quilvane_dlg.h): the
 // receive area's options, offered in its context menu after copy and select
 // all, remembered in the settings file, and applied to the area, to the
-// received text and to the code page of payloads.
+// received text and to the code page of payloads; last, the plot window.
 #include <iterator>
 
 #include "app/quilvane_dlg.h"
@@ -23,6 +23,7 @@ enum : UINT_PTR {
   kTimeStamps = 21,
   kFind = 22,
   kLineStrip = 23,
+  kPlot = 30,
 };
 
 constexpr std::u16string_view kHistoryCaptions[] = {u"保留200行", u"保留1万行", u"保留10万行"};
@@ -39,7 +40,10 @@ void CQuilvaneDlg::SetUpReceiveView() {
   auto* recv = static_cast<CEdit*>(GetDlgItem(IDC_EDIT_RECV));
   recv->SetContextMenuItems([this] { return ReceiveViewMenu(); },
                             [this](UINT_PTR id) { OnReceiveViewItem(id); });
+  plot::AddPlotShortcut(GetWidget(), [this] { OnReceiveViewItem(kPlot); });
   ApplyReceiveView();
+  // The plot window comes back if it was open when the program ended.
+  if (m_plotOptions.open) OnReceiveViewItem(kPlot);
 }
 
 void CQuilvaneDlg::ApplyReceiveView() {
@@ -69,6 +73,7 @@ CMenu CQuilvaneDlg::ReceiveViewMenu() const {
   menu.AppendMenu(MF_STRING, kFind, u"查找 (Ctrl+F)");
   menu.AppendMenu(MF_SEPARATOR);
   menu.AppendMenu(Checked(m_lineControl.stripShown != 0), kLineStrip, u"显示线路控制条");
+  menu.AppendMenu(MF_STRING, kPlot, u"绘图 (Ctrl+Shift+G)");
   return menu;
 }
 
@@ -86,6 +91,12 @@ void CQuilvaneDlg::OnReceiveViewItem(UINT_PTR id) {
     return;
   } else if (id == kLineStrip) {
     ShowLineStrip(m_lineControl.stripShown == 0);
+  } else if (id == kPlot) {
+    if (m_plot.isNull()) {
+      m_plot = new plot::PlotWindow(GetWidget());
+      m_plot->SetOptions(m_plotOptions);
+    }
+    m_plot->OpenBeside(GetWidget());
     return;
   }
   ApplyReceiveView();

@@ -15,7 +15,11 @@ constexpr std::u16string_view kPieces[] = {
     u"    2. 软件自动记住接收设置参数。\r\n",
     // An addition of this version: the receive area's context menu.
     u"    3. 本版新增：接收区右键菜单可选保留200行、1万行或10万行，GBK、UTF-8或GB18030编码"
-    u"（发送也用此编码），去除终端控制符，显示时间戳，查找（Ctrl+F）。\r\n\r\n",
+    u"（发送也用此编码），去除终端控制符，显示时间戳，查找（Ctrl+F）。\r\n",
+    // An addition of this version: the plot window.
+    u"    4. 本版新增：接收区右键菜单“绘图 (Ctrl+Shift+G)”打开绘图窗口，把设备每行打印的数字"
+    u"（空格、制表符或逗号分隔，或“名称:数值”）画成曲线，最多16条；可设点数、自动缩放或固定Y范围、"
+    u"暂停、按采样序号或时间显示，导出CSV和PNG。\r\n\r\n",
     u"三、串口单项发送\r\n",
     u"    1. 支持发送数据开头插入字符串，包括特殊字符串。例如插入序号，设置为%C "
     u"。常用于发送大量数据测试嵌入式系统串口接收功能是否可靠。\r\n",

@@ -17,7 +17,7 @@ void CQuilvaneDlg::LoadSettings() {
 
   // Sections of our own: whether a port whose device went away is opened
   // again when it is back, the COM names the user maps (the environment's
-  // map wins on a name both give), and the receive area's options.
+  // map wins on a name both give), the receive area's options and the plot's.
   m_bAutoReopen = loaded.autoReopen;
   SetSettingsPortMap(loaded.portMap);
   ReportPortMapFaults();
@@ -25,6 +25,8 @@ void CQuilvaneDlg::LoadSettings() {
   m_bReceiveViewStored = loaded.receiveViewStored;
   m_lineControl = loaded.lineControl;
   m_bLineControlStored = loaded.lineControlStored;
+  m_plotOptions = loaded.plot;
+  m_bPlotStored = loaded.plotStored;
 
   // Without a file the windows keep their first values, and the page shown
   // is the single-send page.

@@ -2,6 +2,7 @@
 // saving the settings file when the window is destroyed.
 #include "app/quilvane_dlg.h"
 #include "platform/codepage.h"
+#include "settings/plot_keys.h"
 #include "settings/settings_file.h"
 
 using namespace platform;
@@ -57,6 +58,10 @@ void CQuilvaneDlg::SaveSettings() {
       settings::ReceiveViewWrites(m_receiveView, m_bReceiveViewStored);
   for (settings::ProfileWrite& write :
        settings::LineControlWrites(m_lineControl, m_bLineControlStored)) {
+    ours.push_back(std::move(write));
+  }
+  const plot::PlotOptions plotNow = m_plot.isNull() ? m_plotOptions : m_plot->Options();
+  for (settings::ProfileWrite& write : settings::PlotWrites(plotNow, m_bPlotStored)) {
     ours.push_back(std::move(write));
   }
   SystemError error;

@@ -24,6 +24,8 @@ StartupSettings ReadStartupSettings(const platform::ProfileSnapshot& file) {
   settings.receiveViewStored = ReceiveViewStored(read);
   settings.lineControl = ReadLineControlOptions(read);
   settings.lineControlStored = LineControlStored(read);
+  settings.plot = ReadPlotOptions(read);
+  settings.plotStored = PlotStored(read);
   return settings;
 }
 

@@ -13,10 +13,13 @@
 //     an option changed)                 receiveViewStored    ReceiveViewStored
 //   LINE_CONTROL (ours, written once     lineControl,         ReadLineControlOptions,
 //     a setting changed)                 lineControlStored    LineControlStored
+//   PLOT (ours, written once the plot    plot, plotStored     ReadPlotOptions, PlotStored
+//     window's state changed)                                 (plot_keys.h)
 #include <string>
 
 #include "platform/profile.h"
 #include "settings/line_control_keys.h"
+#include "settings/plot_keys.h"
 #include "settings/receive_view_keys.h"
 #include "settings/settings_values.h"
 
@@ -35,6 +38,8 @@ struct StartupSettings {
   bool receiveViewStored = false;
   LineControlOptions lineControl;
   bool lineControlStored = false;
+  plot::PlotOptions plot;
+  bool plotStored = false;
 };
 
 // Every section above from `file`; a file that is missing or cannot be read

@@ -100,7 +100,7 @@ TEST_F(HelpPageTest, HelpTabShowsTheHelpPageOnly) {
 
 TEST_F(HelpPageTest, HelpTextHasItsSectionsAndHistory) {
   const std::vector<CString> lines = SplitAtCrLf(HelpText());
-  ASSERT_EQ(lines.size(), 42u) << "34 lines and 8 empty lines";
+  ASSERT_EQ(lines.size(), 43u) << "35 lines and 8 empty lines";
   EXPECT_EQ(qvtest::ToUtf8(lines[0]), "本软件的主要功能");
 
   // The seven numbered sections, each with its items, then an empty line.
@@ -108,7 +108,7 @@ TEST_F(HelpPageTest, HelpTextHasItsSectionsAndHistory) {
     const char* title;
     int items;  // lines under the title; numbered "1. " on when more than one
   } const sections[] = {{"一、串口设置", 1},
-                        {"二、串口接收", 3},
+                        {"二、串口接收", 4},
                         {"三、串口单项发送", 4},
                         {"四、串口多项发送", 4},
                         {"五、迪文DGUS屏调试", 6},
@@ -150,8 +150,8 @@ TEST_F(HelpPageTest, HelpTextHasItsSectionsAndHistory) {
     EXPECT_EQ(qvtest::ToUtf8(lines[at + i]), history[i]);
   }
   // The two sections that end with the remark on remembered contents say it alike.
-  EXPECT_EQ(qvtest::ToUtf8(lines[13]), "    4. 软件自动记住发送设置和内容。");
-  EXPECT_EQ(lines[19], lines[13]);
+  EXPECT_EQ(qvtest::ToUtf8(lines[14]), "    4. 软件自动记住发送设置和内容。");
+  EXPECT_EQ(lines[20], lines[14]);
 }
 
 // The notice above the text keeps its words ("不带网络功能"); the text's

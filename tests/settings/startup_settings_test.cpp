@@ -36,7 +36,8 @@ TEST_F(StartupSettingsTest, OneFileHoldingEverySectionFillsEveryField) {
       "[MUL_SEND_CONFIG_P03]\r\nSEND_CONTENT07=hello\r\n"
       "[PORT_WATCH]\r\nAUTO_REOPEN=0\r\n"
       "[PORTMAP]\r\nCOM9=tcp://lab:9\r\n"
-      "[RECEIVE_VIEW]\r\nHISTORY_LINES=10000\r\nCODE_PAGE=65001\r\n");
+      "[RECEIVE_VIEW]\r\nHISTORY_LINES=10000\r\nCODE_PAGE=65001\r\n"
+      "[PLOT]\r\nOPEN=1\r\nWINDOW_LENGTH=2000\r\n");
   EXPECT_EQ(read.values.baudIndex, 5);
   EXPECT_EQ(read.values.itemText[37], u"hello");
   EXPECT_FALSE(read.autoReopen);
@@ -44,6 +45,9 @@ TEST_F(StartupSettingsTest, OneFileHoldingEverySectionFillsEveryField) {
   const settings::ReceiveViewOptions view{10000, platform::CodePage::kUtf8, 0, 0};
   EXPECT_EQ(read.receiveView, view);
   EXPECT_TRUE(read.receiveViewStored);
+  EXPECT_TRUE(read.plot.open);
+  EXPECT_EQ(read.plot.windowLength, 2000U);
+  EXPECT_TRUE(read.plotStored);
 }
 
 TEST_F(StartupSettingsTest, AFileThatIsMissingGivesEveryDefault) {

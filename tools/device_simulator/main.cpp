@@ -22,6 +22,7 @@
 
 #include "tools/device_simulator/dgus_device.h"
 #include "tools/device_simulator/echo_device.h"
+#include "tools/device_simulator/plot_device.h"
 #include "tools/device_simulator/talker_device.h"
 
 namespace {
@@ -43,6 +44,9 @@ const Mode kModes[] = {
      "a DGUS touch screen: answers register reads (register 00, the version) and variable "
      "reads, takes page switches, register and variable writes, ignores the rest",
      [] { return std::make_unique<devsim::DgusDevice>(); }},
+    {"plot",
+     "sends three labelled waves for the plot window, a line every 20 ms: sin:… cos:… saw:…",
+     [] { return std::make_unique<devsim::PlotDevice>(); }},
 };
 
 // How often the parent is looked at while nothing else happens.

@@ -1,0 +1,256 @@
+#include "plot/plot_canvas.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPolygonF>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "plot/axis_ticks.h"
+#include "plot/column_reduce.h"
+
+namespace plot {
+
+namespace {
+
+// Room for the axes' numbers around the plot area.
+constexpr int kLeftMargin = 64;
+constexpr int kRightMargin = 12;
+constexpr int kTopMargin = 10;
+constexpr int kBottomMargin = 24;
+constexpr int kMostYTicks = 6;
+
+constexpr QRgb kColors[kMaxSeries] = {
+    0x1f77b4, 0xff7f0e, 0x2ca02c, 0xd62728, 0x9467bd, 0x8c564b, 0xe377c2, 0x7f7f7f,
+    0xbcbd22, 0x17becf, 0xe6ab02, 0x66a61e, 0x7570b3, 0xe7298a, 0x1b9e77, 0xd95f02,
+};
+
+QString Number(double value) {
+  return QString::number(value, 'g', 6);
+}
+
+}  // namespace
+
+QColor SeriesColor(std::size_t index) {
+  return QColor(kColors[index % kMaxSeries]);
+}
+
+PlotCanvas::PlotCanvas(const SeriesStore& store, const PlotOptions& options, QWidget* parent)
+    : QWidget(parent), m_store(store), m_options(options) {
+  setMouseTracking(true);
+  setMinimumSize(240, 160);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PlotCanvas::Redraw() {
+  if (m_bHeld) return;
+  m_bStale = true;
+  update();
+}
+
+void PlotCanvas::RedrawShown() {
+  m_bStale = true;
+  update();
+}
+
+void PlotCanvas::SetHeld(bool held) {
+  if (held && !m_bHeld) {
+    m_held = m_store.All();
+  } else if (!held) {
+    std::vector<Series>().swap(m_held);
+  }
+  m_bHeld = held;
+}
+
+const std::vector<Series>& PlotCanvas::Drawn() const {
+  return m_bHeld ? m_held : m_store.All();
+}
+
+bool PlotCanvas::Shown(const Series& series) const {
+  return std::find(m_options.hidden.begin(), m_options.hidden.end(), series.name) ==
+         m_options.hidden.end();
+}
+
+double PlotCanvas::XOf(const SeriesPoint& point) const {
+  return m_options.xAxis == XAxis::kSample ? static_cast<double>(point.sample) : point.seconds;
+}
+
+void PlotCanvas::resizeEvent(QResizeEvent*) {
+  // A new size needs a new picture even while held; it shows the held points.
+  m_bStale = true;
+}
+
+void PlotCanvas::paintEvent(QPaintEvent*) {
+  if (m_bStale || m_picture.size() != size() * devicePixelRatioF()) Render();
+  QPainter painter(this);
+  painter.drawPixmap(0, 0, m_picture);
+  if (m_nMouseX >= m_axes.area.left() && m_nMouseX <= m_axes.area.right()) {
+    painter.setPen(QPen(palette().color(QPalette::Mid), 1, Qt::DashLine));
+    painter.drawLine(m_nMouseX, m_axes.area.top(), m_nMouseX, m_axes.area.bottom());
+  }
+}
+
+void PlotCanvas::Render() {
+  m_bStale = false;
+  ++m_nFrames;
+  const qreal ratio = devicePixelRatioF();
+  if (m_picture.size() != size() * ratio) {
+    m_picture = QPixmap(size() * ratio);
+    m_picture.setDevicePixelRatio(ratio);
+  }
+  m_picture.fill(palette().color(QPalette::Base));
+  QPainter painter(&m_picture);
+  const QRect area = rect().adjusted(kLeftMargin, kTopMargin, -kRightMargin, -kBottomMargin);
+  m_axes.area = area;
+  if (area.width() < 2 || area.height() < 2) return;
+
+  // X: the span the shown series keep.
+  double xMin = std::numeric_limits<double>::infinity();
+  double xMax = -xMin;
+  for (const Series& series : Drawn()) {
+    if (!Shown(series) || series.points.Size() == 0) continue;
+    xMin = std::min(xMin, XOf(series.points.At(0)));
+    xMax = std::max(xMax, XOf(series.points.Newest()));
+  }
+  const bool any = xMin <= xMax;
+  if (!any) {
+    xMin = 0;
+    xMax = 1;
+  }
+  const int columns = area.width();
+  // The newest point falls in the last column.
+  const double xTo = xMax + std::max((xMax - xMin) / columns, 1e-9);
+
+  std::vector<std::vector<ColumnRange>> reduced;
+  double yMin = std::numeric_limits<double>::infinity();
+  double yMax = -yMin;
+  for (const Series& series : Drawn()) {
+    if (!Shown(series)) {
+      reduced.emplace_back();
+      continue;
+    }
+    ColumnReducer reducer(xMin, xTo, columns);
+    for (std::size_t i = 0; i < series.points.Size(); ++i) {
+      const SeriesPoint& point = series.points.At(i);
+      reducer.Add(XOf(point), point.value);
+    }
+    for (const ColumnRange& column : reducer.Columns()) {
+      if (column.empty) continue;
+      yMin = std::min(yMin, column.min);
+      yMax = std::max(yMax, column.max);
+    }
+    reduced.push_back(reducer.Columns());
+  }
+  if (!m_options.autoscale) {
+    yMin = m_options.yMin;
+    yMax = m_options.yMax;
+  } else if (yMin > yMax) {
+    yMin = 0;
+    yMax = 1;
+  } else {
+    const double pad = (yMax - yMin) * 0.05;
+    yMin -= pad;
+    yMax += pad;
+  }
+  if (!(yMax > yMin)) {
+    yMin -= 1;
+    yMax += 1;
+  }
+  m_axes = {xMin, xTo, yMin, yMax, area};
+  const auto yPixel = [&](double value) {
+    return area.bottom() - (value - yMin) / (yMax - yMin) * (area.height() - 1);
+  };
+
+  // Grid and the axes' numbers.
+  const QColor text = palette().color(QPalette::Text);
+  const QColor grid = palette().color(QPalette::Midlight);
+  const AxisTicks ticks = NiceTicks(yMin, yMax, kMostYTicks);
+  m_yLabels.clear();
+  for (const double value : ticks.values) {
+    const int y = static_cast<int>(std::lround(yPixel(value)));
+    painter.setPen(grid);
+    painter.drawLine(area.left(), y, area.right(), y);
+    painter.setPen(text);
+    m_yLabels << QString::fromStdString(TickLabel(value, ticks.step));
+    painter.drawText(QRect(0, y - 10, kLeftMargin - 6, 20), Qt::AlignRight | Qt::AlignVCenter,
+                     m_yLabels.back());
+  }
+  painter.setPen(text);
+  painter.drawRect(area.adjusted(0, 0, -1, -1));
+  if (any) {
+    const QRect below(area.left(), area.bottom() + 4, area.width(), kBottomMargin - 4);
+    painter.drawText(below, Qt::AlignLeft | Qt::AlignTop, Number(xMin));
+    painter.drawText(below, Qt::AlignRight | Qt::AlignTop, Number(xMax));
+  }
+
+  // The series: per column its first, least, greatest and last value, so a
+  // column's spread shows whole and the line runs on to the next column.
+  painter.setClipRect(area);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  const std::vector<Series>& all = Drawn();
+  QPolygonF line;
+  for (std::size_t s = 0; s < all.size(); ++s) {
+    if (reduced[s].empty()) continue;
+    line.clear();
+    for (std::size_t c = 0; c < reduced[s].size(); ++c) {
+      const ColumnRange& column = reduced[s][c];
+      if (column.empty) continue;
+      const double x = area.left() + static_cast<double>(c);
+      line << QPointF(x, yPixel(column.first));
+      if (column.min != column.max) {
+        line << QPointF(x, yPixel(column.min)) << QPointF(x, yPixel(column.max));
+      }
+      line << QPointF(x, yPixel(column.last));
+    }
+    // A cosmetic pen one pixel wide takes the rasterizer's fast path; two
+    // pixels cost the frame about twice as much (bench/plot/).
+    painter.setPen(QPen(SeriesColor(s), 0));
+    painter.drawPolyline(line);
+  }
+}
+
+void PlotCanvas::mouseMoveEvent(QMouseEvent* event) {
+  m_nMouseX = event->position().toPoint().x();
+  update();
+  if (!m_showReadout) return;
+  const QRect& area = m_axes.area;
+  if (m_nMouseX < area.left() || m_nMouseX > area.right() || area.width() < 2) {
+    m_showReadout({});
+    return;
+  }
+  const double x =
+      m_axes.xFrom + (m_nMouseX - area.left()) * (m_axes.xTo - m_axes.xFrom) / area.width();
+  QString readout = QStringLiteral("X %1").arg(Number(x));
+  const std::vector<Series>& all = Drawn();
+  for (const Series& series : all) {
+    if (!Shown(series) || series.points.Size() == 0) continue;
+    // The point nearest x: the points are in ascending x.
+    std::size_t low = 0;
+    std::size_t high = series.points.Size() - 1;
+    while (low < high) {
+      const std::size_t middle = (low + high) / 2;
+      if (XOf(series.points.At(middle)) < x) {
+        low = middle + 1;
+      } else {
+        high = middle;
+      }
+    }
+    if (low > 0 &&
+        std::fabs(XOf(series.points.At(low - 1)) - x) < std::fabs(XOf(series.points.At(low)) - x)) {
+      --low;
+    }
+    readout += QStringLiteral("   %1: %2")
+                   .arg(QString::fromStdU16String(series.name))
+                   .arg(Number(series.points.At(low).value));
+  }
+  m_showReadout(readout);
+}
+
+void PlotCanvas::leaveEvent(QEvent*) {
+  m_nMouseX = -1;
+  update();
+  if (m_showReadout) m_showReadout({});
+}
+
+}  // namespace plot

@@ -1,0 +1,73 @@
+#pragma once
+// The values of up to kMaxSeries series, the last `windowLength` of each:
+// memory is bounded by the window length times the series, however long a
+// device prints. Labelled values go to the series of their label, whatever
+// their order in a line; positional ones to the series of their position,
+// named by the last line of names.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "plot/line_parser.h"
+
+namespace plot {
+
+inline constexpr std::size_t kShortestWindow = 50;
+inline constexpr std::size_t kLongestWindow = 100000;
+
+struct SeriesPoint {
+  std::int64_t sample = 0;  // the number of the line among those that brought values, from 0
+  double seconds = 0;       // since the first value
+  double value = 0;
+};
+
+// The last `capacity` points pushed, oldest first.
+class PointRing {
+ public:
+  explicit PointRing(std::size_t capacity) : m_capacity(capacity) {}
+  void Push(const SeriesPoint& point);
+  std::size_t Size() const { return m_points.size(); }
+  const SeriesPoint& At(std::size_t i) const { return m_points[(m_oldest + i) % m_points.size()]; }
+  const SeriesPoint& Newest() const { return At(Size() - 1); }
+  // Keeps the newest `capacity` points.
+  void SetCapacity(std::size_t capacity);
+
+ private:
+  std::size_t m_capacity;
+  std::vector<SeriesPoint> m_points;
+  std::size_t m_oldest = 0;  // index of the oldest once the ring is full
+};
+
+struct Series {
+  std::u16string label;  // empty: positional
+  int position = -1;     // for a positional series
+  std::u16string name;   // as the legend shows it
+  PointRing points;
+};
+
+class SeriesStore {
+ public:
+  explicit SeriesStore(std::size_t windowLength);
+  // A line's values at `seconds` of a monotonic clock; a line of names
+  // renames the positional series.
+  void Add(const ParsedLine& line, double seconds);
+  // Clamped to kShortestWindow..kLongestWindow; the newest points stay.
+  void SetWindowLength(std::size_t length);
+  std::size_t WindowLength() const { return m_windowLength; }
+  const std::vector<Series>& All() const { return m_series; }
+  // Every series and the time base gone; the names of positions stay.
+  void Clear();
+
+ private:
+  Series* Find(const LineValue& value);
+  std::u16string PositionName(int position) const;
+
+  std::size_t m_windowLength;
+  std::vector<Series> m_series;
+  std::vector<std::u16string> m_names;  // of positional series
+  std::int64_t m_nextSample = 0;
+  double m_firstSeconds = 0;
+};
+
+}  // namespace plot
