@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The About box: the version line and the build line under the program's
 // name, rights notice and feedback request. The main window runs it modally

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the About box says about the build: the tool that made the program,
 // and the date and time it was built.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two options the program answers on its command line, as desktop
 // programs on Linux do: --version and --help print a text and end the program

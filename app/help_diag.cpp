@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/help_diag.h"
 
 #include "layout/anchor_tables.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The help page, the main window's fourth tab: the program's icon, title
 // line and notice over a read-only text that describes its functions and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Part of the main window class (CQuilvaneDlg, see app/quilvane_dlg.h): the
 // line strip. What the strip asks of the window (line::LineStripHost), the
 // strip's settings on their way into an opening, and the line's state as the

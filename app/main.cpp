@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Quilvane: answers --version and --help, or starts the application, which
 // runs the main window.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/open_failure_text.h"
 
 #include <cerrno>

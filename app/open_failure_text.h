@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The text of the box a port that cannot be opened shows: "打开串口失败",
 // then the device with the system's reason, then the fix where a well-known

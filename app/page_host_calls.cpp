@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Part of the main window class (CQuilvaneDlg; the list of its files is in
 // app/quilvane_dlg.h): what the pages ask of the window, over the window's
 // own members.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/port_settings.h"
 
 #include "res/port_setting_tables.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's five combo selections as an open request, read from the
 // port-setting tables (res/port_setting_tables.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Part of the main window class (CQuilvaneDlg, see app/quilvane_dlg.h): the
 // list of ports as devices come and go, the device going away while the port
 // is open, and the port opened again when its device is back.

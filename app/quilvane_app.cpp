@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/quilvane_app.h"
 
 #include "app/quilvane_dlg.h"

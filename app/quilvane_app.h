@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application object: starts the main window modally and ends with it.
 #include "platform/gui/win_types.h"

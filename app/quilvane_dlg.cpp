@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Part of the main window class (CQuilvaneDlg; the list of its files is in
 // app/quilvane_dlg.h): start-up, tab switching, timers, the system menu and
 // destruction.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window: port settings and the open/close button, the receive area
 // with its buttons and counters, the sent counter, the hint line and the tab

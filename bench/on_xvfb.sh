@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command on a fresh virtual X display (Xvfb) with Qt's xcb platform,
 # and ends the display after it: on_xvfb.sh PROGRAM [ARGS...]. The exit
 # status is the command's.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What `cmake --install` puts where, so the program appears in the desktop's
 # menu and in software centres: the program and the device simulator in bin/,
 # the desktop entry in share/applications/, the AppStream metadata in

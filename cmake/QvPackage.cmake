@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package, made by CPack from the install rules:
 #   cpack -G DEB --config <build folder>/CPackConfig.cmake
 # gives quilvane_<version>_amd64.deb; tools/package.sh builds and checks it.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 include(GoogleTest)
 
 # qv_add_test(<name> SOURCES <files...> LIBS <targets...> [GUI] [WRAPPER <command...>])

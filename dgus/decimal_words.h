@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A list of decimal numbers typed as text, as the 16-bit big-endian words a
 // DGUS screen takes (curve data and other word values).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The frames of the DGUS tool: a data frame from the page's four texts, and
 // the fixed frames that switch the screen, clear the curves and ask for the

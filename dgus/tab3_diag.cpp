@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "dgus/tab3_diag.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The DGUS page, third tab of the main window: header, command, address and
 // payload of a frame for a DGUS touch screen, its preview as hex bytes while

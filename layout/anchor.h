@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Anchor tables: how each edge of a control follows an edge of the dialog's
 // client area or of a control registered before it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The anchor tables of the five resizable dialogs: the main window and its
 // four pages. Every control of each dialog's template has one row.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The anchoring layout on a real dialog of the dialog layer: registration of
 // a dialog's table, and the page fitting of the main window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the anchoring layout needs of the dialog whose controls it moves. The
 // dialog layer's side implements it over real windows; tests use a fake.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Part of the main window class (CQuilvaneDlg, see app/quilvane_dlg.h): its
 // size handler, which moves the controls by the main window's anchor table
 // and fits the four pages into the tab control, and its minimum size.

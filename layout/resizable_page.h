@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the four tab pages share: an anchoring layout of their own and the
 // resize handler that runs it. A page registers its table in OnInitDialog

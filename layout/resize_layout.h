@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Keeps a dialog's controls in place when it is resized: every edge of every
 // registered control follows an edge of the client area or of a control

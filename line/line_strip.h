@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The line strip along the bottom of the main window, below the window's
 // own controls: DTR and RTS toggles, the reset pulse and the break, lamps

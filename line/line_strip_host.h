@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the line strip needs of the window that holds it: the port's state
 // and the line calls of the serial engine, the hint line, and word that a

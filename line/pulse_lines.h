@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The lines during a reset pulse: the pulse's lines at its level, the
 // others as they stand. Both change in one request, since a board's reset

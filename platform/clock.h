@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The local wall clock, as the six fields the %-templates use.
 #include <ctime>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The process's ANSI code page: CP936 (GBK), as Windows code page 936 maps it.
 // Also UTF-8, for text files that announce it with a byte-order mark, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which caption names each control of a dialog template, so that screen
 // readers and UI automation find every control by the name a sighted user

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The stand-in for SendMessage from a worker thread to a window: the message
 // is posted to the window's thread and the caller waits until the window's

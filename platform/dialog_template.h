@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Dialog templates as data: what a dialog holds and where, in dialog units.
 // The dialog layer turns a template into real widgets; templates themselves

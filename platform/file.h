@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A file written as a plain byte stream: the receive log. It keeps no buffer
 // of its own, so every Write hands its bytes to the operating system; Sync

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Points, sizes and rectangles in pixels, as window code and the layout
 // arithmetic use them. No windows here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A window as the serial engine sees it: something that lives on one thread
 // (the window thread) and handles numbered messages there.

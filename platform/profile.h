@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings-file functions: read and write one value of an INI file, in
 // the manner of GetPrivateProfileStringW and WritePrivateProfileStringW.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A failed system call: the step of the work that failed and the errno it
 // left. Kept by whatever fails (the log file, the settings file, a serial

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What makes a UTF-8 sequence well formed, for every decoder of ours: the
 // length a lead byte announces, and the narrower range its second byte must

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The numbers along an axis: round values 1, 2 or 5 times a power of ten
 // apart, so a label reads "20" or "0.05" rather than a fifth of whatever

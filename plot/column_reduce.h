@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A series reduced to the pixel columns of the plot: per column the least
 // and greatest value that falls in it, and the first and last (to join a

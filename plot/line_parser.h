@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The numbers a device prints, line by line: the received bytes are joined
 // into lines as the receive area breaks them (at LF; CR is no part of a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The drawing of the plot: the kept points of each shown series reduced to
 // the pixel columns (plot/column_reduce.h), so a frame costs the same for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the plot window keeps across runs (the settings file's PLOT section),
 // and the CSV form of what the store holds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The plot window: a window of its own beside the main window, not modal,
 // that plots the numbers in the bytes the main window receives. It holds

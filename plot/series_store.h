@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The values of up to kMaxSeries series, the last `windowLength` of each:
 // memory is bounded by the window length times the series, however long a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Takes terminal control sequences out of received bytes before they are
 // shown as text: CSI (ESC [ ... final byte, colours and cursor moves), the

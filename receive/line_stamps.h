@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Time stamps at the start of received lines on screen: "[12:34:56.789] "
 // before the first character of every line, with the time the engine read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "receive/log_diag.h"
 
 #include "res/resource_ids_pages.h"

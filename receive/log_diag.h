@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The log settings dialog: the log file and the header template put at the
 // start of every logged line. The main window keeps one for its whole life,

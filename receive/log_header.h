@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The receive log's line header: the template as the main window keeps it,
 // and its expansion with the line number.

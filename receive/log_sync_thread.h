@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Forces the receive log to the disk on a thread of its own. A sync can take
 // tens of milliseconds on a busy disk, an SD card or a USB stick; the window

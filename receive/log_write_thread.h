@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writes the receive log on a thread of its own. A write can block for ever
 // (a pipe nobody reads, a hung network mount); the window thread, and the

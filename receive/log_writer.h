@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The receive log's writer: what goes into the log file for each batch of
 // received bytes, and when it reaches the operating system and the disk.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Part of the main window class (CQuilvaneDlg, see app/quilvane_dlg.h): the
 // receive display, that is the WM_COMM_RXDATA handler, pause and clear.
 #include <chrono>

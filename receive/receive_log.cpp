@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Part of the main window class (CQuilvaneDlg, see app/quilvane_dlg.h): the
 // receive log, that is its settings button, its on/off check box and the log
 // step of the receive handler.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "receive/receive_text.h"
 
 #include "receive/rx_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The receive area's text of a batch with the view's options applied: the
 // code page, terminal sequences removed, time stamps. With none of them

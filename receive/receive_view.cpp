@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Part of the main window class (CQuilvaneDlg, see app/quilvane_dlg.h): the
 // receive area's options, offered in its context menu after copy and select
 // all, remembered in the settings file, and applied to the area, to the

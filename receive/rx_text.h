@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How received bytes look in the receive area: hexadecimal pairs, or text in
 // the ANSI code page with double-byte characters paired across batches.

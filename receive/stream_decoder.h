@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Received bytes as text in a code page the user chose beyond the ANSI one
 // (UTF-8, GB18030), decoded as they stream in: a character whose bytes come

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // About box: version, rights notice, build line and the feedback address.
 // The version and build lines are rewritten when the box opens.
 #include "res/resource_ids_pages.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Help page: icon, title line, notice and the read-only help text. The title
 // and the help text are written when the page is created.
 #include "res/resource_ids_pages.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The help page's text, as the pieces the page appends one after another.
 #include <span>

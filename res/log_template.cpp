@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Log settings dialog: the log file and the header put before every line.
 #include "res/resource_ids_pages.h"
 #include "res/templates.h"

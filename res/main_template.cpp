@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Main window: receive area with its buttons, port settings, counters, hint
 // line and the tab control that hosts the pages.
 #include <array>

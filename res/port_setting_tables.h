@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The port settings the main window offers. The combo index selects the row;
 // the combos' items are made from these rows, so what the user picks and what

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Ids of the main window, its controls, its system-menu command, its string
 // and the application icon. The pages, the log settings dialog and the About

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Ids of the tab pages, the log settings dialog and the About box, and of
 // their controls. Each dialog has its own namespace: several numbers repeat

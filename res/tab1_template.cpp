@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Single-send page: the message edit, its send options and the prefix line.
 #include "res/resource_ids_pages.h"
 #include "res/templates.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Multi-send page: ten command rows in two columns and the page switcher.
 // The rows are generated from a placement table; their controls are
 // interleaved with the column headers in the page's tab order.

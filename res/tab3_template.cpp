@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DGUS page: frame fields, payload, frame preview and the fixed-frame buttons.
 #include <array>
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Wide text to the bytes that go to the port, and back. Payloads go through
 // the payload code page: the process's ANSI code page (CP936) unless the

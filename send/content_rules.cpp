@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "send/content_rules.h"
 
 #include "send/ansi_text.h"

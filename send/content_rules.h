@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the pages check and show after every change of a content edit: the
 // content limit and the byte-count hint. The pages show the message box and

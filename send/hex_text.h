@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Hexadecimal payloads: pairing typed digits into bytes, and showing bytes as
 // digit pairs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The %-template of the send prefix and the log's line header.
 #include <cstddef>

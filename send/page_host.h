@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a sending page needs of the window that holds it. The pages are
 // written against this and never against the main window's class, so a page

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A sending page's running total of the bytes the engine queued for it.
 #include <cstddef>

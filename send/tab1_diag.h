@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The single-send page: one free-form message sent as text, with an optional
 // %-template prefix, or as hex digits, on a click of its send button or on

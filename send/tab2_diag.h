@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The multi-send page: a store of 100 commands shown ten at a time on pages
 // 0 to 9; each row sends its command as text or hex digits, optionally

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A 65536-byte ring of bytes. Its capacity is exactly 2^16, so the 16-bit
 // positions wrap from 65535 to 0 by themselves and need no modulo; a full

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How the window's parity letter and stop-bits index become line settings.
 #include "platform/serial/serial_device.h"

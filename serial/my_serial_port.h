@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The serial engine: opens a COM port, moves queued bytes to it with a writer
 // thread, and moves received bytes into a ring with a reader thread, which

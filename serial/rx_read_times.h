@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // When the reader read what the receive ring holds: a mark for each gather,
 // with the ring's count before it. One hand-off can bring a few gathers of a

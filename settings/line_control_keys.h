@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The line strip's settings (flow control, the lines after opening, the
 // reset pulse and the break, a typed baud rate), kept in a section of our

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Part of the main window class (CQuilvaneDlg, see app/quilvane_dlg.h):
 // loading the settings file at start-up. Every section the program reads is
 // listed in settings/startup_settings.h and taken from one read of the file.

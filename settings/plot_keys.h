@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The plot window's state, kept in a section of our own ([PLOT]) that is
 // written only once it has left the first state: whether the window is

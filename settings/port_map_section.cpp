@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/port_map_section.h"
 
 #include "platform/codepage.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings file's [PORTMAP] section: COM names a desktop user maps by
 // hand, to ports on serial servers or to devices ("COM9=rfc2217://lab-pi:7001").

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The receive view's options, kept in a section of our own that a copy of
 // the file on Windows ignores. Every key falls back to the window's first

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Part of the main window class (CQuilvaneDlg, see app/quilvane_dlg.h):
 // saving the settings file when the window is destroyed.
 #include "app/quilvane_dlg.h"

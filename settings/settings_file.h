@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Loading and saving the settings file as a whole, without windows: the file's
 // values into a SettingsValues and back, in the order the file is read and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings file's keys as data: for each key its section, its name, how
 // its value is written and read back, and the field of SettingsValues it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Everything the settings file holds, as plain values: what loading hands to
 // the windows and what saving takes from them.

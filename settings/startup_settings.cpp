@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/startup_settings.h"
 
 #include "settings/port_map_section.h"

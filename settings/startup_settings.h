@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every section of the settings file the program reads, all read at start-up
 // from one snapshot of the file, so the file is opened and parsed once:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How the settings file holds values as text: numbers, multi-line texts, and
 // ANSI texts cut to a fixed field.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Takes a Quilvane Debian package apart and checks it: the files it installs,
 # its control fields and dependencies, the desktop entry
 # (desktop-file-validate), the AppStream metadata (appstreamcli validate),

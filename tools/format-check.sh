@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails, naming the files, when a C++ source differs from what clang-format
 # (the repository's .clang-format) makes of it, or when a source file does
 # not name its licence in its first line (tools/license-check.sh). Run from

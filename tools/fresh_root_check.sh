@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Tries Quilvane as a new user would on a fresh Debian 12 machine: a minimal
 # Debian 12 root is made with debootstrap in a folder and entered with chroot
 # (no display there, no /sys, so no serial device of this machine is seen).

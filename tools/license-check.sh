@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every source file we wrote (C++, CMake, shell, Python) names its licence in
 # its first line, or in its second after a "#!" line:
 #   // SPDX-License-Identifier: GPL-3.0-or-later      (C++)
@@ -16,7 +17,7 @@ tag='SPDX-License-Identifier: GPL-3.0-or-later'
 mapfile -t files < <(
   {
     echo CMakeLists.txt
-    find app bench cmake dgus layout platform receive res send serial settings tests tools \
+    find app bench cmake dgus layout line platform plot receive res send serial settings tests tools \
       -path tests/fuzz/corpus -prune -o -type f \
       \( -name '*.cpp' -o -name '*.h' -o -name '*.h.in' -o -name 'CMakeLists.txt' \
       -o -name '*.cmake' -o -name '*.sh' -o -name '*.py' \) -print

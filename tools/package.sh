@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package in build-deb/ and checks it:
 #   bash tools/package.sh   ->  build-deb/quilvane_<version>_amd64.deb
 # A release build without the tests, compiled with the flags Debian builds its

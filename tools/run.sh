@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets everything up, builds, and starts Quilvane.
 # - No serial device here (QUILVANE_PORTS unset, no USB or ACM adapter): COM1
 #   is the device simulator in talker mode for this run.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what the build needs (only what is missing), then configures
 # build/ and builds the program and the device simulator there, incrementally.
 # Usage: tools/setup.sh [--test | --virtual-display | --package]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by scripts that start a program and must end it without hanging.
 # stop_program PID NAME [GRACE_SECONDS] sends SIGTERM (which closes
 # Quilvane's window as its close button does, saving the settings), waits up

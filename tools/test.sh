@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets everything up, builds (warnings are errors), checks the format of every
 # source file, runs clang-tidy over the program's sources, and runs every test
 # headless: the whole suite; the whole suite

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs clang-tidy with the checks in .clang-tidy over the program's own
 # sources (not the tests and benchmarks), from the compile commands of a
 # configured build folder (default build/). Any finding fails the run, and so

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by scripts that need a virtual X display. start_virtual_display
 # WORK_DIR starts Xvfb with its files in WORK_DIR, waits for it, exports
 # DISPLAY (and XDG_RUNTIME_DIR when unset) and sets virtual_display_pid; it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "bench/plot/charts_surface.h"
 
 #include <QChart>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The plot drawn by Qt Charts instead of the own painter, for the benchmark
 // that chooses between them: a QChartView with a QLineSeries per series and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plot at a fast device's pace drawn by the product's own painter
 // (plot/plot_canvas.cpp); see bench/plot/plot_bench_run.h.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run shared by the plot's benchmarks (bench/plot/plot_bench_run.h).
 #include "bench/plot/plot_bench_run.h"
 

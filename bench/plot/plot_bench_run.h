@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The plot at a fast device's pace, whatever draws it: the real main window
 // on the display Qt is given (run it on Xvfb: bench/on_xvfb.sh), the port

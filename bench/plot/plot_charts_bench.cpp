@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plot at a fast device's pace drawn by Qt Charts (bench/plot/
 // charts_surface.h) instead of the own painter, for the comparison that
 // chose the painter; see bench/plot/plot_bench_run.h.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receive path as a user runs it: the real main window on the display
 // Qt is given (run it on Xvfb with QT_QPA_PLATFORM=xcb, see flood_bench.sh),
 // the port open on a pseudo-terminal, and a separate device process writing

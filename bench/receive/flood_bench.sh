@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the program and runs the receive flood benchmark on a virtual X
 # server (Xvfb) with Qt's xcb platform, as a user's desktop would run it:
 # every run writes the receive log (QV_FLOOD_LOG=0 leaves it off). Then the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receive path with the receive log on, headless: a pseudo-terminal as
 // the device, the serial engine, the main window's receive display (text)
 // and its log, written to a real file. Checks that the log holds exactly

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lines without a line feed through the whole receive path: the real main
 // window, the port open on a pseudo-terminal, the receive area keeping the
 // history the settings give (QV_LONG_LINE_HISTORY, 10000 by default). The

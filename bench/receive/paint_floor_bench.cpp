@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What showing text at the line rate costs at the least, on the display Qt
 // is given (run it on Xvfb with QT_QPA_PLATFORM=xcb, see flood_bench.sh):
 //   1. a bare widget the size of the receive area, repainted every frame

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole receive path, headless: a pseudo-terminal as the device, the
 // serial engine, and the main window's receive display, in text and in hex.
 // Prints the bytes per second the path sustains against the fastest line

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A disk whose syncs are slow, for the log benchmark: loaded with LD_PRELOAD,
 // every fsync and fdatasync of the process waits QV_SYNC_DELAY_MS (default
 // 50) milliseconds before it does its work, as on a busy hard disk, an SD

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine's owner for the benchmarks: a window thread whose WM_COMM_RXDATA
 // handler drains the receive ring under its lock and only counts the bytes,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The send path of the engine alone: bytes per second from EnqueueTx to the
 // device side of a pty, for a large amount queued in 64 KiB calls, as a
 // page sending a big file would queue it. EnqueueTx refuses a block that

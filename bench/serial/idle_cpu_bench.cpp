@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CPU the engine uses while a port is open and idle, with the modem-line
 // lamps watched the two ways a driver allows (TIOCMIWAIT, or reading the
 // lines ten times a second; a fake driver stands in for the pty's missing

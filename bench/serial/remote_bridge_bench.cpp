@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine on a port served by ser2net on 127.0.0.1 (a pty behind it),
 // over RFC 2217 and raw TCP, against the same engine on a local pty: time to
 // open, throughput both ways with every byte checked, and CPU while the port

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Throughput of the engine alone on a pty: device -> receive ring through the
 // notification, and transmit ring -> device; plus the cost of one
 // synchronous hand-off to the window thread. A pty has no baud rate, so the

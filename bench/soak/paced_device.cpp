@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "bench/soak/paced_device.h"
 
 #include <poll.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The device side of the soak: a thread on the master of a pseudo-terminal
 // that, while a stream runs, writes a fixed line pattern paced at a line

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The soak on a virtual X display: bash bench/soak/run_soak.sh [seconds]
 # (default 600). Needs build/ built; prints every opening and a summary, and
 # exits non-zero on a mismatch (1), a hang (3) or a crash.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The soak: the real main window with a pseudo-terminal as COM1 for a bounded
 // time (default 600 s), a device that writes lines at the fastest line rate
 // the window offers (138240 bytes/s) while the port is open, and a user who,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Ends a process whose window thread stops beating: it prints what the
 // window was doing and exits with status 3, instead of hanging.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window waiting for a serial server that went away, while the
 // server that comes back is no good: one that takes the connection and says
 // nothing (a raw TCP port mapped as rfc2217://), one that takes it and closes

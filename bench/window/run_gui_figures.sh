@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The send path, idle and start-up figures, the GUI ones on a virtual X
 # display with Qt's xcb platform: bash bench/window/run_gui_figures.sh
 # (needs build/ built; run it on an otherwise idle machine).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up of the program: the time from the start of a process to the first
 // paint of the main window, and the resident memory after start-up. The
 // benchmark starts itself a number of times as a child that runs the

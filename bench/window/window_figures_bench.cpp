@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Figures of the whole program around an open port, with the real main
 // window and a pty as COM1 (run it on Xvfb with bench/window/run_gui_figures.sh):
 //   - the delay from a click on "发送数据" (single-send page) to the first

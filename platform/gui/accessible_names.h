@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Accessible names of a dialog's controls, for screen readers and UI
 // automation: each control is named by the caption that names it in its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application icon (icon resource 128), drawn by the program itself.
 #include <QIcon>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Whether an assistive tool is in use. Qt makes accessibility active
 // whenever it finds the desktop's AT-SPI bus, which on X11 desktops (GNOME,

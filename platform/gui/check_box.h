@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The dialog layer's check box. Its accessible interface gives an assistive
 // tool the box's one action, toggling, and runs it as a click: the mark

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Widgets made from control templates. Used by the dialog layer itself; window code reaches
 // controls through handles.

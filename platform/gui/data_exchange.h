@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Data exchange between a dialog's controls and its members. Each DDX_
 // call handles one control; once a field has failed validation, the rest of

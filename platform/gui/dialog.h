@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A dialog made from a template: the top-level window or a child page, its
 // controls, message map, data exchange, timers and system menu.

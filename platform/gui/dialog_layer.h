@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Everything window code needs from the dialog layer, in one include.
 #include "platform/gui/app_icon.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Dialog units and the dialog font. A dialog unit is a quarter of the
 // font's average character width across and an eighth of its height down,

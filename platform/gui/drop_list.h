@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The drop-down list control. Its items are drawn as the dialog font draws a
 // plain text: a tab in an item is a gap of a few spaces before what follows,

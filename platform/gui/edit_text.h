@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Line breaks at the boundary of a multi-line edit: the window code counts
 // and sends them as CR LF, Qt's edits hold a bare LF.

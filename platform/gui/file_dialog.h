@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The file dialog for choosing a file to open or to save, and a hook for tests.
 #include <QString>

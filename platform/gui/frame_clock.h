@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One clock for whatever the windows show at frame rate: the changes that
 // widgets ask to make at the next tick are made together, so they reach the

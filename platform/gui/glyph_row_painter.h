@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Draws single lines of plain text from glyphs looked up once per character:
 // no layout and no shaping per line, which is what makes a text area that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Start-up of the GUI side: style, Qt's own texts in Chinese, the program's
 // name and icon.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A menu as a list of items; the system menu of a dialog is one.
 #include <vector>

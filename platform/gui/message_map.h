@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Message maps as data: each dialog class has one static table of rows
 // {message or notification, control id, member handler[, row]}. A row for a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The dialog layer's multi-line edit. Besides Return handling it can take
 // text appended at a high rate: the text and the wrapped line count that the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What assistive tools read of a MultiLineEdit: the edit's text, caret and
 // selection as the text interfaces give them, answered from a document that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The dialog layer's push button and the dialog's default button: the key
 // that presses it from anywhere in the dialog, and which button it is. Used

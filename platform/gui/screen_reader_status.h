@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The desktop's AT-SPI status (org.a11y.Status of org.a11y.Bus on the
 // session bus) as far as it says whether a screen reader runs.

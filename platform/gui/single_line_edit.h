@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The dialog layer's single-line edit. A read-only one that the program
 // sets while the window is busy showing other changes (a counter going up

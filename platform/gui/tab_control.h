@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The tab control's widget, and which widget takes the focus for a control
 // (a tab control's strip). Used by the controls, the accessible names, the

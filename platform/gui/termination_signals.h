@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // SIGTERM, SIGINT and SIGHUP (a session's logout, Ctrl+C in the terminal that
 // started the program, the terminal closing) close the program's windows as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The names the window code is written with: integer types, rectangles,
 // message and notification numbers, show commands and dialog results.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Handles on windows and controls: the operations the window code uses on a
 // Qt widget, named as the window code names them. A handle does not own its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The number of lines a plain-text edit shows when it wraps its text at its
 // width: the count QTextLayout gives with the same font, text option and

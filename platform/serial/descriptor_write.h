@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writing to a non-blocking descriptor (a tty or a socket) before a deadline,
 // shared by the serial backends.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The modem lines of a serial port beside its data: the two we drive (DTR,
 // RTS) and the four the far end drives (CTS, DSR, DCD, RI), and what a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A serial line's four settings, the rule of which values are valid, and the
 // names the window and the messages give them. Pure: shared by the tty and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Why opening a serial port failed: the step, its errno or reason, and the
 // one line that tells it on standard error and in the open-failure box.

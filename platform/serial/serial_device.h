@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One serial port opened for the serial engine, whatever is behind it: a
 // local tty or a port on a serial server (the backends, see serial_line.h).

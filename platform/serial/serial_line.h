@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a serial backend does for SerialDevice: one opened port, a local tty
 // (tty/tty_line.h) or a port on a serial server (remote/remote_serial_line.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A wake-up object for threads that block in poll(): an eventfd that another
 // thread signals. It stays readable until drained, so a signal given before

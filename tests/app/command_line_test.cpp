@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which command-line arguments the program answers itself.
 #include "app/command_line.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program itself with --version and --help, started as a user starts it
 // from a terminal but with no display at all: it must answer and exit 0
 // without touching Qt's display, a window or its settings file.

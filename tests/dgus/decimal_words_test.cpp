@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "dgus/decimal_words.h"
 
 #include <gtest/gtest.h>

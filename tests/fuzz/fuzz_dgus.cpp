@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DGUS frames from any typed texts: a decimal list never writes past its
 // word buffer, and a frame is either written whole within its buffer, its
 // length byte counting what follows it, or refused with nothing written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Received bytes with terminal sequences in any state of repair: what is
 // left is the same however the bytes are cut into batches, and it is made
 // only of input bytes in their order (nothing is added or moved).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hex text pasted from anywhere: pairing never reads past the text, the count
 // always equals the bytes made, and formatting the bytes gives text that
 // pairs back to the same bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Line templates of any bytes expanded into small buffers: the expansion
 // stops at the buffer's end, always terminates, and never writes past it.
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A settings file of any bytes: reading never fails, stays within its buffer,
 // and a write keeps what it wrote readable while the rest stays readable too.
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a serial server answers and what a user types as a port's address:
 // an answer payload of any length parses without reading past it, and an
 // answer made from a request parses back to that request; an address that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Received bytes in any order and any batches: the text shown is the same
 // whether the bytes come in one batch or split anywhere, since the held
 // byte of a double-byte character outlives a batch.

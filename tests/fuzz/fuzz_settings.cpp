@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings loader's value rules on values of any bytes: each read takes
 // the next line of the input as the value the file holds (CP936, cut to the
 // read buffer). Every value loaded stays inside its range, and a save of what

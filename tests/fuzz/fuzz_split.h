@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How a fuzz target cuts its input into the reads a stream decoder sees. The
 // fuzzer chooses: the input's first byte says how many piece lengths follow

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Received text in UTF-8 or GB18030: the text is the same however the bytes
 // are cut into batches, and bytes that are valid in the code page as a
 // whole decode to what glibc's iconv makes of them (less NUL and CR, which

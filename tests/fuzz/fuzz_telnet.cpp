@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Telnet bytes from a serial server: the data and the events are the same
 // however the stream is cut into reads; no subnegotiation payload grows past
 // the decoder's bound, however long the peer makes it; and data escaped for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a picture of the About box, opened from the main window's system
 // menu, to the path given (default docs/about-box.png).
 #include <QApplication>

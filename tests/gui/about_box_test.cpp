@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About box as a user reaches it: the main window's system menu (the
 // context menu of its free area) opens it; it shows the version line and the
 // line of the build that made this program; OK, Esc and the close box end it.

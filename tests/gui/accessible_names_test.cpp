@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Accessible names on the real main window and its four pages: every control
 // is named (rules excepted), by its caption or by the label beside it, and a
 // caption the program changes renames its control. A check box's accessible

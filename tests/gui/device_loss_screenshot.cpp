@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes two pictures of the main window around a device that goes away and
 // comes back behind a link: after the unplug (default docs/device-gone.png)
 // and after the port was opened again by itself (default docs/device-back.png).

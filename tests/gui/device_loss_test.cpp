@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The device goes away while the port is open, and comes back: the window
 // closes the port by itself as "关闭串口" would, shows, counts and logs
 // every byte read before, shows no box, and opens the port again by itself when

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a picture of the main window on its DGUS tab, with a data frame
 // typed, previewed and sent once, to the path given (default docs/dgus-page.png).
 #include <QAbstractButton>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The DGUS page on the real main window, through keystrokes and clicks, with
 // a pseudo-terminal as COM1: the preview while typing, the hint, the screen
 // list, the send buttons and what reaches the device, the page's sent total

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The DGUS page against the device simulator in DGUS mode, run as a child
 // process and mapped as COM1: "获取版本号" asks the screen for its version,
 // and the screen's answer appears in the receive area as hex.

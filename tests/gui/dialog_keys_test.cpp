@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog layer's keyboard through real key presses: Return presses the
 // focused push button or else the template's default button, never ends a
 // dialog that has none; Esc cancels; Tab walks the template's tab stops.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog layer through real widgets: exchange, notifications, timers,
 // edits, tasks, destruction order, system menu and message boxes.
 #include "platform/gui/dialog_layer.h"

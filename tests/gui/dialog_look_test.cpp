@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the dialog layer draws: a tab in a combo item is a gap before the
 // text, a single-line edit shows a text the program sets from its start, and
 // a window's title is the text it sets.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The open-file dialog of the dialog layer, shown for real (no hook): which
 // names its filters list, and whether it takes the name of a file that does
 // not exist yet.

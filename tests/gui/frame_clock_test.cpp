@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shared frame clock and the read-only edit that shows its text at the
 // clock's next tick while the window is busy with other changes.
 #include "platform/gui/frame_clock.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shared pieces of the GUI tests: the application object, a recorder for
 // message boxes, and a pseudo-terminal standing in for a serial device.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a picture of the main window showing the help page to the path
 // given (default docs/help-page.png).
 #include "tests/gui/screenshot_session.h"

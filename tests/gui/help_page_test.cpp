@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help page, the main window's fourth tab: shown by the tab control, its
 // title line, the help text's structure as the reader sees it, and that the
 // text is read-only yet selectable, copyable and can be read to its end.

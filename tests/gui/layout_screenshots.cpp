@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes pictures of the main window at its minimum size (the size it opens
 // with) and at the size of a full-HD screen, as a maximised window has it,
 // with a port open and a few lines received:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speaks termios2 (<asm/termbits.h>), which cannot share a file with <termios.h>.
 #include "tests/gui/line_readback.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a picture of the main window with the line strip at its bottom: a
 // port open on a fake driver with modem lines, DTR raised by a click, and
 // the far end holding CTS and DSR up (default docs/line-strip.png).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line strip at the bottom of the main window, driven with real clicks
 // and keys: the window grows by the strip alone, the toggles, the reset
 // pulse and the break reach the driver as the exact requests, the lamps

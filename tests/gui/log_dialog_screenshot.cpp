@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a picture of the log settings dialog, as it opens over the main
 // window with a file and a header chosen, to the path given (default
 // docs/log-dialog.png).

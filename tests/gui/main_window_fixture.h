@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A fixture for tests of the main window on a pseudo-terminal: the window
 // lists only the ports QUILVANE_PORTS maps, and is made and destroyed (which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window resized through real widgets: the controls follow the
 // anchor table, the pages follow the tab control, and the window cannot be
 // made smaller than it opened.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a picture of the main window at its opening size, with a port open
 // and a few lines received, to the path given (default docs/main-window.png).
 #include "tests/gui/screenshot_session.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window through real widgets, with pseudo-terminals as COM ports:
 // start-up, the port list, opening and closing, and the receive display.
 #include <gtest/gtest.h>

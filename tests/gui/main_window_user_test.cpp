@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as a user sees and types it: the port list, the hint line,
 // Return, the title and Tab, through real widgets and key presses.
 #include <gtest/gtest.h>

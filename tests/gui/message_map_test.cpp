@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Message maps: rows of like controls bound to one handler that takes the
 // row, next to the other handler shapes of the same table.
 #include "platform/gui/message_map.h"

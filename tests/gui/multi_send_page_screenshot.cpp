@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a picture of the main window showing the multi-send page on its
 // page 2, with a few text and hex commands typed in and one of them sent, to
 // the path given (default docs/multi-send-page.png).

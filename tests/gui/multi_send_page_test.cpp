@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The multi-send page through real widgets on the real main window, with a
 // pseudo-terminal as COM1: rows and pages, the store, the hint, the bytes
 // each send puts on the line and the sent counter.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The box of a port that cannot be opened: its lines for each reason, from
 // given facts, and from the system's own answers for a user outside the
 // device's group, a device another process holds, and a device that is gone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A second instance of the main window in a process of its own, for the
 // tests of two instances: it clicks "打开串口" on COM1 as QUILVANE_PORTS maps
 // it, prints what happened on its standard output ("port open: 0|1" and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sending pages on a fake host instead of the main window: what each page
 // asks of the window that holds it (send::PageHost) and nothing else, with a
 // clock the test sets and a port that is open or closed at will.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The four pages resized with the main window: the tab control keeps its
 // height and follows the width, so the pages widen, and each page moves its
 // controls by its own anchor table.

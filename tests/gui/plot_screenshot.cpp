@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a picture of the plot window fed by the device simulator in plot
 // mode (default docs/plot.png): the main window receiving, the plot opened
 // from the receive area's context menu, about two periods of the waves in,

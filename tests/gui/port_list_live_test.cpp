@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Serial devices that come and go while the window is open, on a fake sysfs
 // tty folder and a temporary folder standing in for /dev: the hint line's
 // list and the port tooltip follow without a restart, COM numbers stay with

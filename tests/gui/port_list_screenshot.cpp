@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a picture of the main window's port-settings corner with the port
 // list opened, to the path given (default docs/port-list.png).
 #include <QAbstractItemView>

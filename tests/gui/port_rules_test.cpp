@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's port-setting tables and its port list texts.
 #include <gtest/gtest.h>
 

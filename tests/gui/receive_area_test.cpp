@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receive area as text arrives many times a frame: the wrapped line
 // count kept while appending against the lines the edit really lays out,
 // batches that meet between two frames, the 200-line rule at a width where

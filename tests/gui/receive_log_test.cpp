@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receive log through the real main window and its settings dialog, with
 // a pseudo-terminal as COM1 and real log files: what the file holds, starting
 // and stopping, the refusals, the settings keys, and a failing file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes pictures of the receive area's options to the folder given
 // (default docs/): the context menu that offers them, and the area with
 // each one chosen there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receive area's options, chosen through its context menu with real
 // clicks: what each one changes on screen and in what is sent, that the
 // settings file keeps it across a restart, and that a user who chooses

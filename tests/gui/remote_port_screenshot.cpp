@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a picture of the main window with COM1 on a serial server (ser2net
 // on 127.0.0.1 over RFC 2217, a pseudo-terminal behind it) after the remote
 // device sent a few lines (default docs/remote-port.png).

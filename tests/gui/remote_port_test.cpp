@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window on ports served over the network: ser2net on 127.0.0.1
 // serving a pty (RFC 2217 and raw TCP), and a server of the tests' own that
 // refuses. The line chosen in the window reaches the remote device, text

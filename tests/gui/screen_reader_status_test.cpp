@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a screen reader runs, as the desktop's AT-SPI status says it: a
 // stand-in for the status service (org.a11y.Bus, interface org.a11y.Status)
 // on the test's own session bus (CTest runs this test under

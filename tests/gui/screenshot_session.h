@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every screenshot program of the docs needs: the main window on the
 // offscreen platform with a pseudo-terminal mapped as COM1, and a way to save

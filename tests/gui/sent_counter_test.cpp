@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shared sent-byte counter across the three sending pages: it shows the
 // running total of the page that sent last, and each page keeps its own.
 #include <gtest/gtest.h>

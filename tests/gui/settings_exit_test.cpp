@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings save when the main window closes: a file that cannot be
 // written is told only when there was something to save.
 #include <gtest/gtest.h>

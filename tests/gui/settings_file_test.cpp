@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file through the program's own start-up and shutdown: the
 // real main window is created (loading the file if there is one) and
 // destroyed (saving it), with real files in a folder of the test's own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a picture of the main window showing the single-send page with a
 // message typed, a prefix template, hex off and the port open, after one send,
 // to the path given (default docs/single-send-page.png).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The single-send page through real widgets on the real main window, with a
 // pseudo-terminal as COM1: what arrives at the device for each way of sending,
 // timed send and its stop at the port's close, the hex toggle, the content

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a picture of the main window receiving from the device simulator in
 // talker mode, a port open and about a dozen lines in (default
 // docs/talker-session.png): what the README's first command shows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every caption of every dialog fits its control in the dialog font, and the
 // tab strip fits above the page rectangle.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SIGTERM and its kin close the windows as their close buttons do: a modal
 // dialog (with a message box open over it, too) ends with IDCANCEL and its
 // WM_DESTROY runs; the program itself then exits normally (status 0) rather

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two instances of the program at once: the main window of this test process
 // is the first, another process the second. On one port the second cannot
 // open it and the first keeps receiving; on one settings file the instance

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window on the platform QT_QPA_PLATFORM names, for the Wayland
 // smoke test (tests/gui/wayland_smoke_test.sh runs it on Weston's headless
 // compositor): it waits until the compositor has mapped the window, clicks

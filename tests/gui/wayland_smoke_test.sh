@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The main window on Wayland: Weston's headless compositor on a socket of its
 # own, the device simulator in talker mode as COM1, and the window session
 # (qv_wayland_session) on Qt's wayland platform: the window maps, the port

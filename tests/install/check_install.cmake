@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs BUILD_DIR into PREFIX (emptied first) and checks what landed:
 # every expected file, the desktop entry's keys, and each icon's pixel size
 # as its PNG header states it. Lists the installed files.

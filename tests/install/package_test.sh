@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the Debian package from the build folder BUILD with CPack, into the
 # folder WORK, and checks it with tools/check_package.sh. Exits 77 (skipped)
 # where the package tools are not installed: tools/setup.sh --test installs

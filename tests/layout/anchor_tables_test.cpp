@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The five anchor tables against the real templates: every control once, in
 // a table the layout accepts.
 #include "layout/anchor_tables.h"

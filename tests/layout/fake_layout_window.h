@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A dialog for the layout tests: controls with rectangles and visibility,
 // a client rectangle that the test resizes, and the moves the layout made.

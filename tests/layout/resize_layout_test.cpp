@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The anchoring arithmetic on a fake dialog: offsets, scaling with 32-bit
 // truncation toward zero, kept sizes, the overlap collapse, and the tables a
 // registration refuses.

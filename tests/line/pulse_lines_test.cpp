@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lines during a reset pulse, for each choice of lines and level, from
 // each standing state of the toggles.
 #include "line/pulse_lines.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // COM-port naming against fake sysfs tty folders built in a temporary folder.
 #include "platform/serial/ports/com_ports.h"
 

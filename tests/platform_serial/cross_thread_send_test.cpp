@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The synchronous send from a worker to a window thread, and its cancelling.
 #include "platform/cross_thread_send.h"
 

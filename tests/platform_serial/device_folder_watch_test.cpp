@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The device folder watch on a temporary folder standing in for /dev: nodes
 // and links made, removed, renamed into place or handed to another mode
 // each bring a notice to the window thread; a burst brings one; nothing is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drivers that refuse TIOCEXCL. A pty supports it, so this executable
 // replaces ioctl() and makes TIOCEXCL fail with a chosen errno; every other
 // request goes to the real ioctl.

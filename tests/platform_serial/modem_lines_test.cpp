@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the layer asks of a tty driver for DTR, RTS, the break, flow control
 // and the modem-line lamps. A pty has no modem lines, so a fake driver
 // stands in for them, and the requests are recorded on their way.

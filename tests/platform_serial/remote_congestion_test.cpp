@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A port on a serial server under congestion and failure: a server that
 // stops reading while the writer waits, a server that keeps sending while
 // the port is purged, and the failures an opening keeps apart from the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Connections to serial servers when the name server is slow, and when the
 // server goes silent. getaddrinfo() is replaced for this executable: the name
 // kSlowName is held until the test lets it go, then found at 127.0.0.1.

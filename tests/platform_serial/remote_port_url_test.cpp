@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Addresses of remote ports where a device path stands: which are taken,
 // their parts, and which are refused.
 #include "platform/serial/protocol/remote_port_url.h"

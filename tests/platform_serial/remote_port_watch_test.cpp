@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The watch for a serial server that went away: it keeps trying while
 // nothing listens, opens the port on its own thread and tells its window once
 // the line is agreed and stays open, hands that very line to the next opening

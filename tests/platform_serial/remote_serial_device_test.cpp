@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A serial device that is a port on a serial server, against a server of the
 // tests' own: what goes on the wire, every byte value both ways, the server
 // going away, and the failures an opening reports.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The COM-PORT-OPTION rules: the requests a line gives, their bytes, the
 // server's answers read back, and which answer refuses a request.
 #include "platform/serial/protocol/rfc2217.h"

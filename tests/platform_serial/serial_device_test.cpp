@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial device layer against real pseudo-terminals: the test holds the
 // master side as "the device", the layer opens the slave side.
 #include "platform/serial/serial_device.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Why an opening failed: the failing step and errno for each cause, and the
 // line on standard error that tells the user. Causes that need another
 // process (a holder, a user without rights) fork one.

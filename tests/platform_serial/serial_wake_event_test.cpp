@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The eventfd wake-up: level-triggered until drained, never blocking.
 #include "platform/serial/serial_wake_event.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Telnet byte rules: a received stream taken apart into data, option
 // commands and subnegotiations, whatever the pieces it arrives in; data and
 // commands built for sending; and the answers to the peer's option requests.

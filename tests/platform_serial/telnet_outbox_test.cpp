@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Telnet sending side over a sink that takes only part of what it is
 // offered: whatever the cuts, the peer decodes exactly the data counted as
 // sent, and every command whole, in the order they were sent.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which caption names each control of a template: a control's own caption,
 // the label at its left on its first row, the static text before it, or the
 // template's label table.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the settings file lives: the rule on its inputs, the process's own
 // answer, and the creation of the folder that is to hold it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The axis's numbers: round steps whatever span autoscale gives, no more
 // ticks than asked for, and labels with just the digits the step needs.
 #include "plot/axis_ticks.h"

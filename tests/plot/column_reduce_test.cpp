@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reduction to pixel columns against a brute-force reference: for each
 // column, every point whose x lies in it, searched over the whole series.
 #include "plot/column_reduce.h"

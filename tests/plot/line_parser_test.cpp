@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plot's reading of device lines: a table of the formats devices print,
 // the same bytes cut at every point across reads, and the code page.
 #include "plot/line_parser.h"

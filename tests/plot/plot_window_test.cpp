@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plot window driven as a user drives it: opened from the receive
 // area's context menu or its shortcut beside the main window, fed by a
 // pseudo-terminal device printing three labelled series, read through its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bounded store of series: labelled values keyed by label in any order,
 // positional ones by place and named by a line of names, the window length,
 // the series limit, and the CSV of what it keeps.

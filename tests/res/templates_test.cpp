@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checks of the page, log and About templates: what a slip in the tables or
 // in the generated rows would break in the dialogs built from them; and the
 // captions that name every dialog's controls.

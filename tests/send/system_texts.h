@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every Chinese text the program shows or writes, as the windows spell them.
 #include <string_view>

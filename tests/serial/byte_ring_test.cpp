@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 65536-byte ring with self-wrapping 16-bit positions.
 #include "serial/byte_ring.h"
 

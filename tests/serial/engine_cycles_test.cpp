@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rapid open/close cycles with bytes flowing both ways and pauses between:
 // no thread of one opening may survive into the next, nothing may hang.
 #include "tests/serial/engine_fixture.h"

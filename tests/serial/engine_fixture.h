@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An engine whose COM1 is a pty, owned by a test window thread. Every engine
 // operation runs on that window thread, as in the program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The device goes away while the port is open: the engine tells its owner
 // once, after every byte it read before, whether or not the owner closes the
 // port from that notice; a close by the owner itself tells nothing. (A pty

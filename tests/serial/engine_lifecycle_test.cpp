@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening, starting, closing and destroying the engine, including the ways
 // shutdown can meet a reader that waits for the window thread.
 #include <fcntl.h>

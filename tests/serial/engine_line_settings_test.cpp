@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line each row of the window's port-setting tables gives. Two views:
 // the termios2 the engine hands the driver (recorded on its way), and the
 // line read back from the device side with TCGETS2 (a pty master reports its

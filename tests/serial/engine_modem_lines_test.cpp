@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DTR and RTS at open: the lines the window asks for (held low unless the
 // user raised them), set in one request, and never changed by the engine on
 // its own; the far end's lines reach the window as WM_COMM_LINESTATE. A pty

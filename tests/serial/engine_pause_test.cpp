@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pause: both threads stop between cycles and hold no ring lock meanwhile.
 #include "tests/serial/engine_fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine on a port served by ser2net (a pty behind it, on 127.0.0.1):
 // the same threads, rings and notifications as for a local device, with
 // every byte value passing both ways over RFC 2217 and raw TCP, a stream

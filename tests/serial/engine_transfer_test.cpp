@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bytes through the engine, both ways, against a pty standing for the device.
 #include <fcntl.h>
 #include <termios.h>

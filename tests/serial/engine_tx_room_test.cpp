@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The transmit ring under a device slower than the sends: EnqueueTx waits a
 // little for room, queues a block whole or not at all, and reports exactly
 // what it queued, so a caller's count matches what the device gets.

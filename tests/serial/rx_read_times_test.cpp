@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which part of a batch each gather brought, and when it was read.
 #include "serial/rx_read_times.h"
 

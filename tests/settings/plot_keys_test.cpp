@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plot window's section: values read back, fall back one by one, and
 // the section appears only once the state left the first one.
 #include "settings/plot_keys.h"

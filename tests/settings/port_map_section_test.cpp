@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file's [PORTMAP] section read into the map the COM names take,
 // and that map under the environment's.
 #include "settings/port_map_section.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading into plain values and saving from them: the order of reads and
 // writes, the reading rules of each kind of key, a full round trip, and the
 // file a save creates from nothing.

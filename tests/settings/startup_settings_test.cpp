@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every section the program reads, taken from one snapshot of the file.
 #include "settings/startup_settings.h"
 

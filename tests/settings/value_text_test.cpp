@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How values are held as text: numbers read as atoi reads them, the two
 // number formats, multi-line texts as a first line and a count, and ANSI
 // texts cut to a field on a character boundary.

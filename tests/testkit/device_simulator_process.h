@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The device simulator (tools/device_simulator, program qv_devsim) run as a
 // child process: tests map a COM name to the device path it prints.

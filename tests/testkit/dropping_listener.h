@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A server on 127.0.0.1 that takes every connection and closes it again after
 // a while (at once by default), as ser2net does when the device behind a port

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A serial server of the tests' own on 127.0.0.1 that speaks just enough
 // Telnet and RFC 2217 to be told apart from a good one: it records what the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A fake sysfs tty class folder in a temporary folder, as port discovery
 // reads it: <tmp>/class/tty/<name>/device -> ../../../devices/<...>.

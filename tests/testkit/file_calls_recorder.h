@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Stands in for the system calls behind a log file (platform::FileCalls):
 // keeps each write as one piece, and each sync as an empty piece with the

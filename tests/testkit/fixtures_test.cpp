@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The test fixtures' own promises: a child started for a test dies with it,
 // and a port reserved for a server stays out of other sockets' reach.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/testkit/ioctl_recorder.h"
 
 #include <asm/termbits.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Records the requests a test executable makes of tty drivers where a pty
 // cannot show their effect: the modem-line requests (TIOCMBIC, TIOCMBIS,

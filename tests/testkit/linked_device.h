@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A device reached through a link that goes away with it and is made again
 // when it comes back on a new pseudo-terminal, as socat's link= does when it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Records the paths a test executable opens, so a test can tell how often a
 // file is read. Link open_recorder.cpp into that executable only: it replaces

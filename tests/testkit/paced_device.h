@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A device that talks at a steady rate: writes `chunk` bytes to the master
 // of a pty every `periodMs` until all went out, keeping its pace on average.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A pseudo-terminal standing in for a serial device in tests and benchmarks:
 // the test holds the master side ("the device"); the code under test opens

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine's owner window for tests and benchmarks: a window thread whose
 // WM_COMM_RXDATA handler drains the engine's receive ring under its lock, as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Debian's ser2net as a child process on 127.0.0.1, serving one device (a
 // pty's slave side) on two ports: Telnet with RFC 2217, and raw TCP. The

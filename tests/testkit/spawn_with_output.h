@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Starts a program as a child whose standard output and error go to files,
 // and which dies with the thread that started it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A device that goes away while it talks: a thread writes lines to the master
 // of a pty until a number of bytes went out, then closes the master, so the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Waiting for a condition in tests, with a guard that ends a hang (never a
 // timing check: the guard is reached only when something is stuck).

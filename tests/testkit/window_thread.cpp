@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/testkit/window_thread.h"
 
 #include <memory>

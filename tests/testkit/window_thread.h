@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A window thread for tests: a thread running posted tasks in order, and a
 // message handler that runs on it, as the main window is to the engine.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulator program itself: the device path it prints, each mode on the
 // real pseudo-terminal, and how it stops (signals, and its parent's exit).
 #include "tests/testkit/device_simulator_process.h"

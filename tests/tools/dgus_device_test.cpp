@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated DGUS screen without its pseudo-terminal: frames in, answers
 // out, with frames split across reads, noise around them and frames the
 // screen does not take.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plot device's lines: three labelled waves the plot reads back as
 // three series with the values printed.
 #include "tools/device_simulator/plot_device.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # tools/stop_program.sh's stop_program: a program that ends on SIGTERM is
 # waited for; one that ignores SIGTERM is killed after the grace time, with a
 # word on standard error, instead of leaving the script waiting forever.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The talker's lines: a running number and a Chinese word in CP936, CR LF.
 #include "tools/device_simulator/talker_device.h"
 

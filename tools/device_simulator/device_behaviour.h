@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a simulated device does, apart from the pseudo-terminal it sits on:
 // the bytes it answers to the bytes it receives, and what it sends on its own

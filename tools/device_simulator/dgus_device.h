@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // DGUS mode: a touch screen on the serial line. Frames are the header 5A A5,
 // a length byte counting what follows it, a command and its data:

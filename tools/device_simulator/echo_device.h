@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Echo mode: every byte received goes back unchanged.
 #include "tools/device_simulator/device_behaviour.h"

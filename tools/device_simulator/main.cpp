@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // qv_devsim: a simulated serial device on a pseudo-terminal, for trying the
 // program and testing it without hardware. It prints the path of the device
 // the program is to open, then plays the device in the chosen mode until

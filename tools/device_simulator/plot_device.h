@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Plot mode: three labelled waves, a line every 20 ms, as a sensor sketch
 // prints them for a plotter: "sin:0.588 cos:0.809 saw:-0.800" and CR LF.

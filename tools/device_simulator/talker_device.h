@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Talker mode: a line every 200 ms with a running number and a Chinese word,
 // in CP936 and ended by CR LF, so the text display, the pairing of

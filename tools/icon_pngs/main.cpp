@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // qv_icon_pngs: writes the application icon, drawn by the program's own
 // icon code, as <folder>/<n>x<n>/apps/quilvane.png for each size given: the
 // hicolor icon theme's layout, which the install copies.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // COM-port names on Linux: which device "COMn" stands for, and the list of
 // serial ports present (the stand-in for the registry's SERIALCOMM key).

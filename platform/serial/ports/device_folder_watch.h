@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Watches the folders where serial devices (or links to them) come and go,
 // with inotify, and tells a window on its own thread when something changed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Who stands between the user and a device: the processes that hold it open,
 // as /proc tells, and the group that owns it.

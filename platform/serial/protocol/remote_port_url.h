@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Addresses of serial ports on other machines, where a device path stands:
 // "rfc2217://HOST:PORT" (Telnet with COM-PORT-OPTION, the window's line

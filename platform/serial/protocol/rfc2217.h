@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Telnet COM-PORT-OPTION (RFC 2217) rules of a client, without sockets:
 // the requests that set a line, and the server's answers to them. A server

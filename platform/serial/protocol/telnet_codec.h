@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Telnet byte rules a serial-server client needs, without sockets: data
 // with IAC (255) doubled, option commands (WILL, WONT, DO, DONT) and

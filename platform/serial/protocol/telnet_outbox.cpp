@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/serial/protocol/telnet_outbox.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The sending side of a Telnet stream over a non-blocking sink that may take
 // only part of what it is offered. Data goes out with IAC doubled and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/serial/remote/remote_connect.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TCP connections to serial servers: a connect that gives up after a time
 // limit, name lookup included.

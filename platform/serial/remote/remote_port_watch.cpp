@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/serial/remote/remote_port_watch.h"
 
 #include <poll.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Waits, on a thread of its own, for a serial server that went away to take
 // connections again, and opens the port there as the window would: the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/serial/remote/remote_serial_line.h"
 
 #include <netinet/in.h>

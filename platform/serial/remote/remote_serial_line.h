@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A serial port on another machine as a SerialLine: a raw TCP stream, or
 // Telnet with COM-PORT-OPTION (RFC 2217), whose data has IAC doubled and

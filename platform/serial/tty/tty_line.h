@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A local serial device (a tty) as a SerialLine: opened exclusively, set
 // through termios2, written and read without blocking.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TtyLine::ApplyLineSettings and LineInForce, kept apart because it speaks termios2
 // (<asm/termbits.h>), which cannot share a file with <termios.h>.
 #include <asm/termbits.h>

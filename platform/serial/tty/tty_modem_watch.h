@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Watches a tty's input modem lines (CTS, DSR, DCD, RI) on a thread of its
 // own and reports each change. Where the driver has TIOCMIWAIT the thread
