@@ -93,15 +93,28 @@ void DeviceFolderWatch::Forget(int watch) {
 void DeviceFolderWatch::RewatchLost() {
   const std::lock_guard<std::mutex> lock(m_lock);
   for (auto lost = m_lost.begin(); lost != m_lost.end();) {
-    const int watch = inotify_add_watch(m_inotify, lost->c_str(), kChanges);
-    if (watch >= 0) {
-      m_watches[watch] = *lost;
+    if (RewatchOne(*lost)) {
       lost = m_lost.erase(lost);
-      continue;
+    } else {
+      ++lost;
+    }
+  }
+}
+
+bool DeviceFolderWatch::RewatchOne(const std::string& lost) {
+  // A folder made between the failed look at it and the watch on its parent
+  // makes no event the watch sees: look again after each new watch, until
+  // the nearest existing ancestor stays the same (bounded by the depth).
+  std::string watchedAbove;
+  for (;;) {
+    const int watch = inotify_add_watch(m_inotify, lost.c_str(), kChanges);
+    if (watch >= 0) {
+      m_watches[watch] = lost;
+      return true;
     }
     // An ancestor that stays watched after its folder is back costs a
     // notice for its own changes at most.
-    std::filesystem::path ancestor = std::filesystem::path(*lost).parent_path();
+    std::filesystem::path ancestor = std::filesystem::path(lost).parent_path();
     for (; !ancestor.empty(); ancestor = ancestor.parent_path()) {
       const int above = inotify_add_watch(m_inotify, ancestor.c_str(), kChanges);
       if (above >= 0) {
@@ -110,7 +123,8 @@ void DeviceFolderWatch::RewatchLost() {
       }
       if (ancestor == ancestor.root_path()) break;
     }
-    ++lost;
+    if (ancestor.empty() || ancestor.string() == watchedAbove) return false;
+    watchedAbove = ancestor.string();
   }
 }
 

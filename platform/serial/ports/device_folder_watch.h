@@ -57,6 +57,8 @@ class DeviceFolderWatch {
   // Watches the folders that went and have come back; for the others, the
   // nearest ancestor that exists, whose changes tell when they return.
   void RewatchLost();
+  // One of them, under m_lock: true once it is watched again.
+  bool RewatchOne(const std::string& lost);
 
   int m_inotify = -1;
   WakeEvent m_stop;
