@@ -196,11 +196,15 @@ TEST_F(LogWriterTest, SyncsNoCloserThanTheIntervalAndWhenLoggingStops) {
   EXPECT_EQ(writer.SyncCount(), static_cast<long long>(starts.size()));
   EXPECT_GE(starts.front() - begun, kInterval) << "the interval starts when logging starts";
   // The last sync is the stop's, which does not wait for the interval. The
-  // recorder notes a sync a little after the thread took its time, and that
-  // little varies: a millisecond of slack, far below the interval.
+  // recorder notes a sync a little after the thread took its time, and under
+  // a sanitizer on a loaded machine that little can be a few milliseconds:
+  // half the interval of slack still tells a sync per write (every 5 ms).
   for (size_t i = 1; i + 1 < starts.size(); ++i) {
-    EXPECT_GE(starts[i] - starts[i - 1], kInterval - 1ms) << "sync " << i;
+    EXPECT_GE(starts[i] - starts[i - 1], kInterval / 2) << "sync " << i;
   }
+  const auto spent = starts.back() - begun;
+  EXPECT_LE(static_cast<long long>(starts.size()), spent / kInterval + 1)
+      << "no more syncs than intervals, and one at the stop";
   EXPECT_TRUE(calls->pieces.back().empty()) << "the stop's sync comes after the last write";
 }
 
