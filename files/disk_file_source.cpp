@@ -4,24 +4,34 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstring>
+#include <system_error>
 
 namespace files {
+
+namespace {
+
+// strerror's text, without its shared buffer (the transfer reads on its own
+// thread).
+std::string ErrnoText(int error) {
+  return std::generic_category().message(error);
+}
+
+}  // namespace
 
 std::unique_ptr<DiskFileSource> DiskFileSource::Open(const std::string& path, std::string& error) {
   std::unique_ptr<DiskFileSource> source(new DiskFileSource);
   source->m_file = std::fopen(path.c_str(), "rb");
   if (source->m_file == nullptr) {
-    error = std::strerror(errno);
+    error = ErrnoText(errno);
     return nullptr;
   }
   struct stat status = {};
   if (fstat(fileno(source->m_file), &status) != 0) {
-    error = std::strerror(errno);
+    error = ErrnoText(errno);
     return nullptr;
   }
   if (!S_ISREG(status.st_mode)) {  // a folder or a device has no size to send
-    error = std::strerror(S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
+    error = ErrnoText(S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
     return nullptr;
   }
   const size_t slash = path.find_last_of('/');
@@ -41,7 +51,7 @@ bool DiskFileSource::Read(size_t max, std::string& into) {
   const size_t got = std::fread(into.data() + before, 1, max, m_file);
   into.resize(before + got);
   if (got < max && std::ferror(m_file) != 0) {
-    m_error = std::strerror(errno);
+    m_error = ErrnoText(errno);
     return false;
   }
   return true;
