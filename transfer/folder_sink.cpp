@@ -34,7 +34,7 @@ FolderSink::FolderSink(const std::string& folder, OverwriteQuestion mayOverwrite
 }
 
 FolderSink::~FolderSink() {
-  if (m_fd >= 0) End(false);
+  if (m_fd >= 0) Discard();
   if (m_folderFd >= 0) close(m_folderFd);
 }
 
@@ -52,7 +52,7 @@ std::optional<std::string> FolderSink::SafeName(std::string_view sent) {
 
 FileSink::Begun FolderSink::Begin(const std::string& name, std::optional<uint64_t> /*size*/) {
   if (m_folderFd < 0) return Begun::kFailed;
-  if (m_fd >= 0) End(false);
+  if (m_fd >= 0) Discard();
   const std::optional<std::string> safe = SafeName(name);
   if (!safe) {
     m_error = "文件名不可用：" + Printable(name);
@@ -114,6 +114,12 @@ bool FolderSink::End(bool whole) {
   }
   m_saved.push_back(m_name);
   return true;
+}
+
+void FolderSink::Discard() {
+  close(m_fd);
+  m_fd = -1;
+  unlinkat(m_folderFd, m_partialName.c_str(), 0);
 }
 
 bool FolderSink::Fail(std::string text) {

@@ -44,6 +44,7 @@ class FolderSink : public FileSink {
 
  private:
   bool Fail(std::string text);
+  void Discard();  // the file being written, not whole
 
   int m_folderFd = -1;
   OverwriteQuestion m_mayOverwrite;
