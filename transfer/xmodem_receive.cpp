@@ -30,6 +30,17 @@ std::optional<uint64_t> HeaderSize(std::string_view fields) {
   return size;
 }
 
+// A name from the device as the user is shown it: control characters
+// (a terminal's escape sequences among them) made visible as '?'.
+std::string Shown(std::string_view name) {
+  std::string text;
+  for (char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    text += byte < 0x20 || byte == 0x7F ? '?' : c;
+  }
+  return text;
+}
+
 }  // namespace
 
 XmodemReceiver::XmodemReceiver(FileSink& sink, XmodemReceiveOptions options)
@@ -122,13 +133,14 @@ std::optional<Session::Step> XmodemReceiver::OnHeader(std::string_view data) {
     case FileSink::Begun::kWriting:
       break;
     case FileSink::Begun::kSkipped:
-      return Finish(Outcome::kCancelled, NotOverwrittenText(name), Goodbye());
+      return Finish(Outcome::kCancelled, NotOverwrittenText(Shown(name)), Goodbye());
     case FileSink::Begun::kFailed:
-      return Finish(Outcome::kFileFailed, CreateFailedText(name, m_sink.ErrorText()), Goodbye());
+      return Finish(Outcome::kFileFailed, CreateFailedText(Shown(name), m_sink.ErrorText()),
+                    Goodbye());
   }
   m_fileOpen = true;
   m_fileEnded = false;
-  m_fileName = name;
+  m_fileName = Shown(name);
   m_fileSize = size;
   m_written = 0;
   m_pending.clear();

@@ -399,6 +399,26 @@ TEST(YmodemReceiveTest, ANameNotToOverwriteEndsTheBatch) {
   EXPECT_EQ(receiver.ResultText(), "传输已取消：未覆盖已有文件 old.txt");
 }
 
+TEST(YmodemReceiveTest, ANameIsShownWithoutItsControlCharactersButGivenToTheSinkAsSent) {
+  const std::string sent = "\x1b[2Jx\ry";
+  MemorySink sink;
+  XmodemReceiver receiver(sink, Ymodem());
+  receiver.Start();
+  receiver.OnInput(Header(sent + std::string("\0"
+                                             "1",
+                                             2)));
+  EXPECT_EQ(sink.order, std::vector<std::string>{sent});
+  EXPECT_EQ(receiver.CurrentProgress().fileName, "?[2Jx?y");
+  sink.answer = FileSink::Begun::kFailed;
+  receiver.OnInput(Block(1, "a"));
+  receiver.OnInput(kEot);
+  receiver.OnInput(kEot);
+  receiver.OnInput(Header(sent + std::string("\0"
+                                             "1",
+                                             2)));
+  EXPECT_EQ(receiver.ResultText(), "无法创建文件 ?[2Jx?y：disk full");
+}
+
 TEST(YmodemReceiveTest, ProgressNamesTheFileAndCountsWithinItsSize) {
   MemorySink sink;
   XmodemReceiver receiver(sink, Ymodem());
