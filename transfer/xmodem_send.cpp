@@ -112,6 +112,8 @@ std::optional<Session::Step> XmodemSender::OnByte(char byte) {
 std::optional<Session::Step> XmodemSender::OnNoise() {
   if (++m_noiseBytes < kNoisePerError) return std::nullopt;
   m_noiseBytes = 0;
+  // A device that only chatters and never asks: nothing was retried.
+  if (!m_begun) return Finish(Outcome::kPeerSilent, PeerSilentText(ReceiverStartText()), true);
   ++m_errors;
   if (++m_unitErrors <= m_options.retries) return std::nullopt;
   return Finish(Outcome::kTooManyErrors, TooManyRetriesText(m_options.retries, UnitName()), true);

@@ -251,6 +251,41 @@ TEST(XmodemReceiveTest, CanCanFromTheSenderEndsTheTransferButNotInsideABlock) {
   EXPECT_EQ(sink.files["got.bin"].endedWhole, std::optional<bool>(false));
 }
 
+TEST(XmodemReceiveTest, CanCanThatEndsAPartBlockCancelsOnceTheLineIsQuiet) {
+  struct Case {
+    const char* name;
+    std::string part;  // what came after block 1, before the quiet
+    bool cancelled;
+  };
+  const std::string goodbye = xm::Goodbye();
+  const std::string half = Block(2, "two").substr(0, 60);
+  std::string bad = Block(2, "two");
+  bad[7] ^= 1;
+  const std::vector<Case> cases = {
+      {"goodbye inside a block", half + goodbye, true},
+      {"CAN CAN alone inside a block", half + kCan + kCan, true},
+      {"goodbye while the line settles after a bad block", bad + goodbye, true},
+      {"one CAN ends the part block", half + kCan, false},
+      {"CAN CAN, then more data", half + kCan + kCan + "data", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemorySink sink;
+    XmodemReceiver receiver(sink, Xmodem());
+    receiver.Start();
+    receiver.OnInput(Block(1, "one"));
+    EXPECT_FALSE(receiver.OnInput(c.part).finished);
+    const Session::Step step = receiver.OnTimeout();
+    EXPECT_EQ(step.finished, c.cancelled);
+    if (c.cancelled) {
+      EXPECT_EQ(receiver.Result(), Outcome::kPeerCancelled);
+      EXPECT_EQ(sink.files["got.bin"].endedWhole, std::optional<bool>(false));
+    } else {
+      EXPECT_EQ(step.out, kNak);
+    }
+  }
+}
+
 TEST(XmodemReceiveTest, TheUsersCancelSaysGoodbyeAndLeavesNoWholeFile) {
   MemorySink sink;
   XmodemReceiver receiver(sink, Xmodem());

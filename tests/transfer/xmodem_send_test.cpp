@@ -205,6 +205,16 @@ TEST(XmodemSendTest, NoiseAndASecondAckInTheSameReadDoNotSkipABlock) {
   EXPECT_EQ(sender.CurrentProgress().fileDone, 256U);
 }
 
+TEST(XmodemSendTest, ADeviceThatOnlyChattersBeforeAskingIsTakenAsSilent) {
+  XmodemSender sender = Xmodem(kThreeBlocks);
+  sender.Start();
+  EXPECT_EQ(sender.OnInput(std::string(1023, 'x')).out, "");
+  const Session::Step step = sender.OnInput("y");
+  EXPECT_TRUE(step.finished);
+  EXPECT_EQ(sender.Result(), Outcome::kPeerSilent);
+  EXPECT_EQ(sender.ResultText(), "对方无应答：接收方未开始接收");
+}
+
 TEST(XmodemSendTest, EndlessNoiseCountsAsErrorsAndEndsTheTransfer) {
   XmodemSender sender = Xmodem(kThreeBlocks);
   sender.Start();
