@@ -63,6 +63,7 @@ bool CQuilvaneDlg::TryOpenPort() {
 }
 
 void CQuilvaneDlg::ClosePort() {
+  EndTransfer("串口已关闭");
   StopTimer(m_nClockTimerId);
   if (m_bLogging) CloseLogFile();
   auto* logCheck = static_cast<CButton*>(GetDlgItem(IDC_CHECK_LOG));

@@ -131,6 +131,7 @@ BOOL CQuilvaneDlg::OnInitDialog() {
   ShowPage(m_nCurTab);
   SetUpReceiveView();
   SetUpLineStrip();
+  SetUpFileTransfers();
 
   // The serial ports present, and from now on the devices that come and go.
   m_deviceWatch.Start(this, WM_DEVICES_CHANGED);
@@ -210,6 +211,7 @@ void CQuilvaneDlg::OnDestroy() {
   StopTimer(m_nClockTimerId);
   StopTimer(m_nAutoSendTimerId);
   if (m_bLogging) CloseLogFile();
+  EndTransfer("程序退出");
   if (m_bPaused) {
     m_serial.ResumeThreads();
     m_bPaused = 0;

@@ -11,6 +11,7 @@
 //   app/page_host_calls.cpp       what the pages ask of the window (send::PageHost)
 //   app/line_strip_calls.cpp      the line strip: what it asks of the window, the line's state
 //   app/port_watch.cpp            the port list, the device going away and coming back
+//   app/file_transfer_calls.cpp   sending a file: the menu items, the transfer's thread and window
 //   receive/receive_display.cpp   the receive display: WM_COMM_RXDATA, pause, clear
 //   receive/receive_view.cpp      the receive area's options in its context menu
 //   layout/main_window_size.cpp   the size handler (controls and pages) and the minimum size
@@ -25,6 +26,8 @@
 
 #include "app/help_diag.h"
 #include "dgus/tab3_diag.h"
+#include "files/transfer_job.h"
+#include "files/transfer_progress_window.h"
 #include "layout/resize_layout.h"
 #include "line/line_strip.h"
 #include "platform/file.h"
@@ -43,6 +46,8 @@
 #include "serial/my_serial_port.h"
 #include "settings/line_control_keys.h"
 #include "settings/receive_view_keys.h"
+#include "transfer/engine_link.h"
+#include "transfer/raw_send.h"
 
 // Set once the main window's controls are registered with its layout; the
 // size handler moves the pages only then.
@@ -132,6 +137,12 @@ class CQuilvaneDlg : public platform::CDialog, private send::PageHost, private l
   QPointer<plot::PlotWindow> m_plot;
   plot::PlotOptions m_plotOptions;
   bool m_bPlotStored = false;
+  // The file transfer under way (at most one), its link over m_serial and
+  // its window; the raw send's pause as last chosen.
+  std::unique_ptr<files::TransferJob> m_transfer;
+  transfer::EngineLink* m_pTransferLink = nullptr;
+  QPointer<files::TransferProgressWindow> m_transferWindow;
+  transfer::RawSendOptions m_rawSendOptions;
 
  protected:
   platform::BOOL OnInitDialog() override;
@@ -192,6 +203,18 @@ class CQuilvaneDlg : public platform::CDialog, private send::PageHost, private l
   // After an opening: the line in force on the strip, and a hint where the
   // driver made another rate than the one asked.
   void ShowLineInForce();
+
+  // File transfers: the single-send edit's menu items and the shortcut.
+  void SetUpFileTransfers();
+  void SendFileRaw();
+  void StartRawSend(std::unique_ptr<transfer::FileSource> source, transfer::RawSendOptions options);
+  // On the window thread, from the transfer's reports.
+  void OnTransferReport(const files::JobReport& report);
+  // What the transfer sent and received into the counters.
+  void CountTransferBytes();
+  // The port closes or the window goes: the transfer ends with `why` and its
+  // thread is joined before the engine's threads stop.
+  void EndTransfer(const std::string& why);
 
   // The clock timer, which keeps the clock fields current.
   void StartClock();
