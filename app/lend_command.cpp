@@ -12,12 +12,12 @@
 #include <QDBusMessage>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/lend_bus.h"
 #include "app/lend_rules.h"
+#include "platform/system_error.h"
 
 extern char** environ;
 
@@ -179,7 +179,7 @@ int RunCommand(const std::vector<std::string>& command) {
   const int failure = posix_spawnp(&child, argv[0], nullptr, &attributes, argv.data(), environ);
   posix_spawnattr_destroy(&attributes);
   if (failure != 0) {
-    Say("cannot run " + command[0] + ": " + std::strerror(failure));
+    Say("cannot run " + command[0] + ": " + platform::ErrnoText(failure));
     return failure == ENOENT ? 127 : 126;
   }
   g_child = child;
