@@ -125,6 +125,17 @@ class LendTest : public qvtest::MainWindowFixture {
     for (int i = 0; i < steps; ++i) QTest::keyClick(combo, Qt::Key_Down);
   }
   QComboBox* Combo(int id) { return qobject_cast<QComboBox*>(dlg->GetDlgItem(id)->GetWidget()); }
+  // What this process's window answers to Held() on the bus.
+  static std::vector<std::string> Held() {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QString::fromLatin1(app::kLendServicePrefix) + QString::number(getpid()),
+        app::kLendObjectPath, app::kLendInterface, "Held");
+    std::vector<std::string> answer;
+    for (const QVariant& value : QDBusConnection::sessionBus().call(call).arguments()) {
+      answer.push_back(value.toString().toStdString());
+    }
+    return answer;
+  }
   std::string PidText() const { return "Quilvane (PID " + std::to_string(getpid()) + ")"; }
 
   fs::path dir;
@@ -164,6 +175,8 @@ TEST_P(LendPortNamingTest, TheWindowLetsThePortGoAndTakesItBackWithTheSameSettin
       Combo(IDC_COMBO_DATABITS)->currentIndex(), Combo(IDC_COMBO_STOPBITS)->currentIndex(),
       Combo(IDC_COMBO_PARITY)->currentIndex()};
 
+  EXPECT_EQ(Held(), (std::vector<std::string>{"COM1", device.SlavePath()}));
+
   const std::string exitFlag = Flag("exit");
   StartLend(GetParam().name(device.SlavePath(), dir), device.SlavePath(), "flashed\n", 3, "-",
             exitFlag);
@@ -172,6 +185,7 @@ TEST_P(LendPortNamingTest, TheWindowLetsThePortGoAndTakesItBackWithTheSameSettin
   EXPECT_EQ(dlg->m_bPortOpen, 0);
   EXPECT_EQ(Text(IDC_EDIT_HINT), "串口已借出");
   EXPECT_EQ(Text(IDC_BTN_OPEN), "打开串口");
+  EXPECT_EQ(Held(), (std::vector<std::string>{"", ""}));
   Raise(exitFlag);
   EXPECT_EQ(LendStatus(), 3) << Console();
 
