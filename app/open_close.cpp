@@ -47,6 +47,7 @@ bool CQuilvaneDlg::TryOpenPort() {
   // The window counts the port as open whatever StartThreads answers.
   m_serial.StartThreads();
   m_nReplugPort = 0;  // a device that went away is no longer awaited
+  m_nLentPort = 0;    // nor a lent port taken back
   m_serverWatch.Stop();
   m_bPortOpen = 1;
   GetDlgItem(IDC_BTN_OPEN)->SetWindowText(u"关闭串口");

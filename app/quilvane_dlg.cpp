@@ -137,6 +137,9 @@ BOOL CQuilvaneDlg::OnInitDialog() {
   m_deviceWatch.Start(this, WM_DEVICES_CHANGED);
   ListSerialPortsInHint(true);
 
+  // Other programs may borrow the port over the session bus (--lend).
+  m_lendService = std::make_unique<app::LendService>(static_cast<app::LendHost&>(*this));
+
   // Counters.
   m_editTxCount.SetWindowText(u"0");
   m_editRxCount.SetWindowText(u"0");
@@ -205,6 +208,8 @@ void CQuilvaneDlg::OnSysCommand(UINT nID, LPARAM lParam) {
 
 void CQuilvaneDlg::OnDestroy() {
   CDialog::OnDestroy();
+  m_lendService.reset();
+  m_nLentPort = 0;
   m_deviceWatch.Stop();
   m_serverWatch.Stop();
   m_nReplugPort = 0;

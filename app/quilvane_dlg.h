@@ -12,6 +12,7 @@
 //   app/line_strip_calls.cpp      the line strip: what it asks of the window, the line's state
 //   app/port_watch.cpp            the port list, the device going away and coming back
 //   app/file_transfer_calls.cpp   sending a file: the menu items, the transfer's thread and window
+//   app/lend_calls.cpp            the port lent to another program and reclaimed (app::LendHost)
 //   receive/receive_display.cpp   the receive display: WM_COMM_RXDATA, pause, clear
 //   receive/receive_view.cpp      the receive area's options in its context menu
 //   layout/main_window_size.cpp   the size handler (controls and pages) and the minimum size
@@ -25,6 +26,8 @@
 #include <vector>
 
 #include "app/help_diag.h"
+#include "app/lend_host.h"
+#include "app/lend_service.h"
 #include "dgus/tab3_diag.h"
 #include "files/transfer_job.h"
 #include "files/transfer_progress_window.h"
@@ -56,7 +59,10 @@ extern int g_bPagesReady;
 // Posted by the device watch when serial devices may have come or gone.
 constexpr unsigned WM_DEVICES_CHANGED = platform::WM_USER + 3;
 
-class CQuilvaneDlg : public platform::CDialog, private send::PageHost, private line::LineStripHost {
+class CQuilvaneDlg : public platform::CDialog,
+                     private send::PageHost,
+                     private line::LineStripHost,
+                     private app::LendHost {
  public:
   CQuilvaneDlg();
 
@@ -143,6 +149,13 @@ class CQuilvaneDlg : public platform::CDialog, private send::PageHost, private l
   transfer::EngineLink* m_pTransferLink = nullptr;
   QPointer<files::TransferProgressWindow> m_transferWindow;
   transfer::RawSendOptions m_rawSendOptions;
+  // The port lent to another program (0: none), its device, and the port
+  // settings' selections it had, for its reopening; the window's answer to
+  // lends on the session bus.
+  int m_nLentPort = 0;
+  std::string m_strLentPath;
+  std::array<int, 5> m_lentSelections{};
+  std::unique_ptr<app::LendService> m_lendService;
 
  protected:
   platform::BOOL OnInitDialog() override;
@@ -175,6 +188,11 @@ class CQuilvaneDlg : public platform::CDialog, private send::PageHost, private l
   void WatchDeviceFolders();
   // The device of m_nReplugPort is back: opens it as the button would.
   void ReopenReturnedPort();
+  // After the port at `path` closed by itself: awaits its device (or server)
+  // when it can come back and reopening by itself is on; true when it does.
+  bool AwaitReturnOf(const std::string& path);
+  // The device path COM<number> has now, as last listed or mapped.
+  std::string ListedPath(int number) const;
   // The line the port settings read last ask for.
   platform::SerialLineSettings RequestedLine() const;
   // send::PageHost, for the pages.
@@ -193,6 +211,14 @@ class CQuilvaneDlg : public platform::CDialog, private send::PageHost, private l
   bool DriveBreak(bool on) override;
   void ShowLineHint(std::u16string_view text) override;
   void LineOptionsChanged() override;
+  // app::LendHost, for the lend service.
+  bool ReleasePort(const std::string& port) override;
+  bool ReclaimPort(const std::string& port) override;
+  std::string HeldPortName() const override;
+  std::string HeldPortDevice() const override;
+  // The combos' selections of the port settings, and set back.
+  std::array<int, 5> PortSelections() const;
+  void SelectPortSettings(const std::array<int, 5>& selections);
   // Makes the strip (LoadSettings read its settings) and shows it unless
   // the user hid it; the window grows by its height.
   void SetUpLineStrip();
