@@ -14,6 +14,7 @@ StartAction ActionForArguments(int argc, const char* const argv[]) {
     if (argument == "--") break;
     if (argument == "--version") return StartAction::kPrintVersion;
     if (argument == "--help") return StartAction::kPrintHelp;
+    if (argument == "--lend") return StartAction::kLend;
   }
   return StartAction::kRunWindow;
 }
@@ -28,11 +29,16 @@ std::string VersionText() {
 
 std::string HelpText() {
   return "Usage: quilvane [--help | --version]\n"
+         "       quilvane --lend PORT -- COMMAND [ARGS...]\n"
          "Quilvane (岚雀串口) is a serial-port terminal in one window. It takes no\n"
          "other options and ignores other arguments.\n"
          "\n"
          "  --help     print this text and exit\n"
          "  --version  print the version and exit\n"
+         "  --lend     every running Quilvane that holds PORT (COMn, a device path\n"
+         "             or a link to it) closes it; COMMAND runs (a flasher such as\n"
+         "             esptool or avrdude), then they open it again with the same\n"
+         "             settings; exits with COMMAND's status\n"
          "\n"
          "Environment:\n"
          "  QUILVANE_PORTS         maps COM names to devices, for example\n"

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The two options the program answers on its command line, as desktop
-// programs on Linux do: --version and --help print a text and end the program
-// before any window or display is touched. Every other argument is left to
-// Qt (which takes its own, such as -platform) and otherwise ignored.
+// The options the program answers on its command line, as desktop programs
+// on Linux do: --version and --help print a text and end the program before
+// any window or display is touched, and --lend runs a command with a port the
+// running windows let go meanwhile (lend_command.h), without a window. Every
+// other argument is left to Qt (which takes its own, such as -platform) and
+// otherwise ignored.
 #include <string>
 
 namespace app {
@@ -12,9 +14,10 @@ enum class StartAction {
   kRunWindow,     // no option of ours: the main window runs
   kPrintVersion,  // --version
   kPrintHelp,     // --help
+  kLend,          // --lend PORT -- COMMAND [ARGS...]
 };
 
-// The first of --version and --help in the arguments decides; a "--"
+// The first of --version, --help and --lend in the arguments decides; a "--"
 // argument ends the options, as it does for other programs.
 StartAction ActionForArguments(int argc, const char* const argv[]);
 

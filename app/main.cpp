@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Quilvane: answers --version and --help, or starts the application, which
-// runs the main window.
+// Quilvane: answers --version and --help, lends a port for --lend, or starts
+// the application, which runs the main window.
 #include <QApplication>
 #include <cstdio>
 #include <string>
 
 #include "app/command_line.h"
+#include "app/lend_command.h"
 #include "app/quilvane_app.h"
 #include "platform/gui/gui_application.h"
 #include "platform/gui/termination_signals.h"
@@ -29,6 +30,8 @@ int main(int argc, char* argv[]) {
       return PrintAndExit(app::VersionText());
     case app::StartAction::kPrintHelp:
       return PrintAndExit(app::HelpText());
+    case app::StartAction::kLend:
+      return app::RunLend(argc, argv);
     case app::StartAction::kRunWindow:
       break;
   }

@@ -47,6 +47,7 @@ bool CQuilvaneDlg::TryOpenPort() {
   // The window counts the port as open whatever StartThreads answers.
   m_serial.StartThreads();
   m_nReplugPort = 0;  // a device that went away is no longer awaited
+  m_nLentPort = 0;    // nor a lent port taken back
   m_serverWatch.Stop();
   m_bPortOpen = 1;
   GetDlgItem(IDC_BTN_OPEN)->SetWindowText(u"关闭串口");
@@ -63,6 +64,7 @@ bool CQuilvaneDlg::TryOpenPort() {
 }
 
 void CQuilvaneDlg::ClosePort() {
+  EndTransfer("串口已关闭");
   StopTimer(m_nClockTimerId);
   if (m_bLogging) CloseLogFile();
   auto* logCheck = static_cast<CButton*>(GetDlgItem(IDC_CHECK_LOG));

@@ -81,11 +81,22 @@ LRESULT CQuilvaneDlg::OnCommHangUp(WPARAM, LPARAM) {
   ReportSystemError(path, m_serial.HangUpReason());
   ClosePort();
   m_editHint.SetWindowText(u"串口已断开");
-  if (m_bAutoReopen && CanComeBack(path)) {
-    m_nReplugPort = m_nPortNumber;
-    if (IsRemotePortUrl(path)) m_serverWatch.Start(this, WM_DEVICES_CHANGED, path, RequestedLine());
-  }
+  AwaitReturnOf(path);
   return 0;
+}
+
+bool CQuilvaneDlg::AwaitReturnOf(const std::string& path) {
+  if (!m_bAutoReopen || !CanComeBack(path)) return false;
+  m_nReplugPort = m_nPortNumber;
+  if (IsRemotePortUrl(path)) m_serverWatch.Start(this, WM_DEVICES_CHANGED, path, RequestedLine());
+  return true;
+}
+
+std::string CQuilvaneDlg::ListedPath(int number) const {
+  const auto listed =
+      std::find_if(m_listedPorts.begin(), m_listedPorts.end(),
+                   [number](const SerialPortEntry& port) { return port.number == number; });
+  return listed != m_listedPorts.end() ? listed->devicePath : ResolveComDevice(number);
 }
 
 SerialLineSettings CQuilvaneDlg::RequestedLine() const {
@@ -141,4 +152,5 @@ void CQuilvaneDlg::ReopenReturnedPort() {
 void CQuilvaneDlg::OnCbnSelchangePort() {
   m_nReplugPort = 0;
   m_serverWatch.Stop();
+  m_nLentPort = 0;  // another port chosen: the lent one is not taken back
 }

@@ -131,10 +131,14 @@ BOOL CQuilvaneDlg::OnInitDialog() {
   ShowPage(m_nCurTab);
   SetUpReceiveView();
   SetUpLineStrip();
+  SetUpFileTransfers();
 
   // The serial ports present, and from now on the devices that come and go.
   m_deviceWatch.Start(this, WM_DEVICES_CHANGED);
   ListSerialPortsInHint(true);
+
+  // Other programs may borrow the port over the session bus (--lend).
+  m_lendService = std::make_unique<app::LendService>(static_cast<app::LendHost&>(*this));
 
   // Counters.
   m_editTxCount.SetWindowText(u"0");
@@ -204,12 +208,15 @@ void CQuilvaneDlg::OnSysCommand(UINT nID, LPARAM lParam) {
 
 void CQuilvaneDlg::OnDestroy() {
   CDialog::OnDestroy();
+  m_lendService.reset();
+  m_nLentPort = 0;
   m_deviceWatch.Stop();
   m_serverWatch.Stop();
   m_nReplugPort = 0;
   StopTimer(m_nClockTimerId);
   StopTimer(m_nAutoSendTimerId);
   if (m_bLogging) CloseLogFile();
+  EndTransfer("程序退出");
   if (m_bPaused) {
     m_serial.ResumeThreads();
     m_bPaused = 0;

@@ -11,6 +11,8 @@
 //   app/page_host_calls.cpp       what the pages ask of the window (send::PageHost)
 //   app/line_strip_calls.cpp      the line strip: what it asks of the window, the line's state
 //   app/port_watch.cpp            the port list, the device going away and coming back
+//   app/file_transfer_calls.cpp   sending a file: the menu items, the transfer's thread and window
+//   app/lend_calls.cpp            the port lent to another program and reclaimed (app::LendHost)
 //   receive/receive_display.cpp   the receive display: WM_COMM_RXDATA, pause, clear
 //   receive/receive_view.cpp      the receive area's options in its context menu
 //   layout/main_window_size.cpp   the size handler (controls and pages) and the minimum size
@@ -24,7 +26,11 @@
 #include <vector>
 
 #include "app/help_diag.h"
+#include "app/lend_host.h"
+#include "app/lend_service.h"
 #include "dgus/tab3_diag.h"
+#include "files/transfer_job.h"
+#include "files/transfer_progress_window.h"
 #include "layout/resize_layout.h"
 #include "line/line_strip.h"
 #include "platform/file.h"
@@ -43,6 +49,8 @@
 #include "serial/my_serial_port.h"
 #include "settings/line_control_keys.h"
 #include "settings/receive_view_keys.h"
+#include "transfer/engine_link.h"
+#include "transfer/raw_send.h"
 
 // Set once the main window's controls are registered with its layout; the
 // size handler moves the pages only then.
@@ -51,7 +59,10 @@ extern int g_bPagesReady;
 // Posted by the device watch when serial devices may have come or gone.
 constexpr unsigned WM_DEVICES_CHANGED = platform::WM_USER + 3;
 
-class CQuilvaneDlg : public platform::CDialog, private send::PageHost, private line::LineStripHost {
+class CQuilvaneDlg : public platform::CDialog,
+                     private send::PageHost,
+                     private line::LineStripHost,
+                     private app::LendHost {
  public:
   CQuilvaneDlg();
 
@@ -132,6 +143,19 @@ class CQuilvaneDlg : public platform::CDialog, private send::PageHost, private l
   QPointer<plot::PlotWindow> m_plot;
   plot::PlotOptions m_plotOptions;
   bool m_bPlotStored = false;
+  // The file transfer under way (at most one), its link over m_serial and
+  // its window; the raw send's pause as last chosen.
+  std::unique_ptr<files::TransferJob> m_transfer;
+  transfer::EngineLink* m_pTransferLink = nullptr;
+  QPointer<files::TransferProgressWindow> m_transferWindow;
+  transfer::RawSendOptions m_rawSendOptions;
+  // The port lent to another program (0: none), its device, and the port
+  // settings' selections it had, for its reopening; the window's answer to
+  // lends on the session bus.
+  int m_nLentPort = 0;
+  std::string m_strLentPath;
+  std::array<int, 5> m_lentSelections{};
+  std::unique_ptr<app::LendService> m_lendService;
 
  protected:
   platform::BOOL OnInitDialog() override;
@@ -164,6 +188,11 @@ class CQuilvaneDlg : public platform::CDialog, private send::PageHost, private l
   void WatchDeviceFolders();
   // The device of m_nReplugPort is back: opens it as the button would.
   void ReopenReturnedPort();
+  // After the port at `path` closed by itself: awaits its device (or server)
+  // when it can come back and reopening by itself is on; true when it does.
+  bool AwaitReturnOf(const std::string& path);
+  // The device path COM<number> has now, as last listed or mapped.
+  std::string ListedPath(int number) const;
   // The line the port settings read last ask for.
   platform::SerialLineSettings RequestedLine() const;
   // send::PageHost, for the pages.
@@ -182,6 +211,14 @@ class CQuilvaneDlg : public platform::CDialog, private send::PageHost, private l
   bool DriveBreak(bool on) override;
   void ShowLineHint(std::u16string_view text) override;
   void LineOptionsChanged() override;
+  // app::LendHost, for the lend service.
+  bool ReleasePort(const std::string& port) override;
+  bool ReclaimPort(const std::string& port) override;
+  std::string HeldPortName() const override;
+  std::string HeldPortDevice() const override;
+  // The combos' selections of the port settings, and set back.
+  std::array<int, 5> PortSelections() const;
+  void SelectPortSettings(const std::array<int, 5>& selections);
   // Makes the strip (LoadSettings read its settings) and shows it unless
   // the user hid it; the window grows by its height.
   void SetUpLineStrip();
@@ -192,6 +229,18 @@ class CQuilvaneDlg : public platform::CDialog, private send::PageHost, private l
   // After an opening: the line in force on the strip, and a hint where the
   // driver made another rate than the one asked.
   void ShowLineInForce();
+
+  // File transfers: the single-send edit's menu items and the shortcut.
+  void SetUpFileTransfers();
+  void SendFileRaw();
+  void StartRawSend(std::unique_ptr<transfer::FileSource> source, transfer::RawSendOptions options);
+  // On the window thread, from the transfer's reports.
+  void OnTransferReport(const files::JobReport& report);
+  // What the transfer sent and received into the counters.
+  void CountTransferBytes();
+  // The port closes or the window goes: the transfer ends with `why` and its
+  // thread is joined before the engine's threads stop.
+  void EndTransfer(const std::string& why);
 
   // The clock timer, which keeps the clock fields current.
   void StartClock();

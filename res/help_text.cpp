@@ -52,6 +52,12 @@ constexpr std::u16string_view kPieces[] = {
     u"自定义波特率（50 至 12000000）。接收区右键菜单可隐藏此条。\r\n",
     u"    2. 快捷键：Ctrl+Shift+D 切换 DTR，Ctrl+Shift+R 切换 RTS，Ctrl+Shift+P 复位脉冲，"
     u"Ctrl+Shift+B 发送中断。\r\n\r\n",
+    // An addition of this version: sending files.
+    u"八、文件传输（本版新增）\r\n",
+    u"    1. 单项发送页发送框的右键菜单“发送文件… (Ctrl+Shift+F)”：选择文件后原样发送，"
+    u"可选每行或每字符后延时；发送的字节计入发送计数。\r\n",
+    u"    2. 进度窗口显示已发送字节、速率和剩余时间，可随时取消；传输时接收、日志和计数照常，"
+    u"关闭串口或程序会取消传输。\r\n\r\n",
     // An addition of this version: the licence.
     u"许可证：GPL-3.0-or-later（GNU通用公共许可证第3版或更新版本）。本软件是自由软件，"
     u"可以按此许可证再发布和修改；不提供任何担保。\r\n\r\n",

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "serial/my_serial_port.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <system_error>
@@ -182,6 +183,33 @@ int CMySerialPort::EnqueueTx(const uint8_t* data, int length) {
   return queued;
 }
 
+int CMySerialPort::EnqueueTxAll(const uint8_t* data, int length, int ringLimit,
+                                const std::atomic<bool>& stop) {
+  if (data == nullptr || length <= 0) return 0;
+  std::unique_lock<std::mutex> lock(m_txMutex);
+  const int limit = std::clamp(ringLimit, 1, m_txRing.capacity);
+  int queued = 0;
+  while (queued < length) {
+    m_txRoomCv.wait(lock, [&] { return stop || m_bRunning == 0 || m_txRing.count < limit; });
+    if (stop || m_bRunning == 0) break;
+    const int room = limit - m_txRing.count;
+    queued += m_txRing.PushSome(data + queued, std::min(room, length - queued));
+    m_txCv.notify_one();
+  }
+  return queued;
+}
+
+void CMySerialPort::WakeTransferWrites() {
+  { std::lock_guard<std::mutex> lock(m_txMutex); }
+  m_txRoomCv.notify_all();
+}
+
+void CMySerialPort::SetRxTap(RxTap* tap) {
+  std::lock_guard<std::mutex> lock(m_rxMutex);
+  m_pRxTap = tap;
+  m_bTapped = tap != nullptr;
+}
+
 void CMySerialPort::SuspendThreads() {
   {
     std::lock_guard<std::mutex> lock(m_ctlMutex);
@@ -224,6 +252,7 @@ void CMySerialPort::WakeThreads() {
   // its condition, so the notification cannot be missed.
   { std::lock_guard<std::mutex> lock(m_txMutex); }
   m_txCv.notify_all();
+  m_txRoomCv.notify_all();  // a transfer waiting for room sees the close
   m_readWake.Signal();
   if (m_bRunning == 0) m_writeWake.Signal();
 }
@@ -264,6 +293,11 @@ int CMySerialPort::ReadRestOfBatch(uint8_t* block, int batch) {
 
 int CMySerialPort::StoreReceived(const uint8_t* bytes, int size, bool gatherBegins) {
   std::lock_guard<std::mutex> lock(m_rxMutex);
+  if (m_pRxTap != nullptr) {
+    m_pRxTap->Received(bytes, size);
+    m_nTapped += size;
+    return size;
+  }
   if (m_rxRing.count == 0 && size > 0) {
     m_rxReadTimes.Start(std::chrono::system_clock::now());
   } else if (gatherBegins && size > 0) {
@@ -369,7 +403,8 @@ unsigned CMySerialPort::ReaderThreadProc(CMySerialPort* self) {
     // hand off to the window, for every few bytes. While batches come three
     // quarters of a block or more the stream is fast enough to fill them on
     // its own (a gather at the fastest line rate brings less than that).
-    if (!streaming && queued >= 0 && queued < kReadBlock) {
+    // A transfer waits for a reply of a few bytes: they go at once.
+    if (!streaming && queued >= 0 && queued < kReadBlock && !self->m_bTapped) {
       if (self->m_readWake.WaitFor(kGatherMs)) continue;  // pause or close first
       queued = self->m_device.QueuedInput();
     }

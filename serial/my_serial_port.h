@@ -42,6 +42,16 @@ constexpr unsigned WM_COMM_LINESTATE = platform::WM_USER + 4;
 #define QV_SERIAL_READ_BLOCK 4096
 #endif
 
+// Where received bytes go instead of the receive ring while a file transfer
+// runs. Called on the reader thread with m_rxMutex held: it must not block.
+class RxTap {
+ public:
+  virtual void Received(const uint8_t* bytes, int size) = 0;
+
+ protected:
+  ~RxTap() = default;
+};
+
 class CMySerialPort : private platform::LineEvents {
  public:
   static constexpr int kWriteBlock = 1024;  // bytes per write cycle at most
@@ -136,6 +146,21 @@ class CMySerialPort : private platform::LineEvents {
   // takes the room there is and then what the writer makes until the same
   // deadline; the rest is not queued. Nothing is dropped inside the engine.
   int EnqueueTx(const uint8_t* data, int length);
+  // A transfer's write, from its own thread: queues all of `data`, waiting as
+  // long as it takes for the writer to make room, with at most `ringLimit`
+  // bytes in the ring so that what is queued stays close to what the device
+  // has taken. Returns what it queued: less when `stop` became true (its
+  // setter calls WakeTransferWrites) or the threads stopped (the port closes).
+  int EnqueueTxAll(const uint8_t* data, int length, int ringLimit, const std::atomic<bool>& stop);
+  void WakeTransferWrites();
+  // Received bytes go to `tap` instead of the ring until SetRxTap(nullptr);
+  // once that returns the tap is not called any more. The window still gets
+  // WM_COMM_RXDATA, with nothing new in the ring.
+  void SetRxTap(RxTap* tap);
+  // Bytes the tap got since the last call: the window counts them as
+  // received although the ring never held them.
+  int TakeTappedCount() { return m_nTapped.exchange(0); }
+
   // Pause: the writer, then the reader, stop at the top of their next cycle
   // and wait for ResumeThreads or ClosePort (the reader also before it
   // notifies). Neither is ever stopped inside a locked section. Only a
@@ -212,4 +237,8 @@ class CMySerialPort : private platform::LineEvents {
   std::condition_variable m_ctlCv;       // resume or close
   std::atomic<bool> m_bPaused{false};
   std::atomic<bool> m_bLineHungUp{false};
+  RxTap* m_pRxTap = nullptr;  // guarded by m_rxMutex
+  // A transfer is waiting for replies: the reader does not let bytes gather.
+  std::atomic<bool> m_bTapped{false};
+  std::atomic<int> m_nTapped{0};
 };

@@ -18,7 +18,7 @@ trap 'rm -f "$log"' EXIT
 status=0
 run-clang-tidy -p "$build" -j "$(nproc)" -quiet \
   -extra-arg=-Wno-unknown-warning-option \
-  "$root/(app|dgus|layout|line|platform|plot|receive|res|send|serial|settings|tools|transfer)/" >"$log" 2>&1 ||
+  "$root/(app|dgus|files|layout|line|platform|plot|receive|res|send|serial|settings|tools|transfer)/" >"$log" 2>&1 ||
   status=$?
 sed -i 's/\x1b\[[0-9;]*m//g' "$log"
 checked="$(grep -c '^clang-tidy' "$log" || true)"

@@ -16,6 +16,9 @@ namespace {
 // so a line that only chatters ends the transfer as a silent one would.
 constexpr size_t kNoisePerError = 1024;
 
+// What is kept of the bytes while the line settles after a bad block.
+constexpr size_t kGoodbyeTail = 32;
+
 // The decimal size after the name in a YMODEM header; none when absent.
 std::optional<uint64_t> HeaderSize(std::string_view fields) {
   size_t at = 0;
@@ -28,6 +31,24 @@ std::optional<uint64_t> HeaderSize(std::string_view fields) {
   }
   if (!any) return std::nullopt;
   return size;
+}
+
+// A name from the device as the user is shown it: control characters
+// (a terminal's escape sequences among them) made visible as '?'.
+std::string Shown(std::string_view name) {
+  std::string text;
+  for (char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    text += byte < 0x20 || byte == 0x7F ? '?' : c;
+  }
+  return text;
+}
+
+// Whether `bytes` end in two CANs, perhaps followed by backspaces.
+bool EndsInGoodbye(std::string_view bytes) {
+  const size_t last = bytes.find_last_not_of('\b');
+  return last != std::string_view::npos && last >= 1 && bytes[last] == kCan &&
+         bytes[last - 1] == kCan;
 }
 
 }  // namespace
@@ -60,13 +81,21 @@ Session::Step XmodemReceiver::OnInput(std::string_view bytes) {
   if (m_phase == Phase::kFinished) return {};
   if (m_phase == Phase::kSettling) {
     if (std::optional<Step> end = OnNoise(bytes.size())) return *end;
+    // Only the end is kept: it may be the sender's goodbye.
+    m_buffer += bytes;
+    KeepTail();
     return {"", m_options.settleTime, false};
   }
   m_buffer += bytes;
   if (std::optional<Step> answer = Parse()) {
     // The rest of this read left the sender before it could see the
-    // answer, so it cannot be the next block: it is dropped.
-    m_buffer.clear();
+    // answer, so it cannot be the next block: it is dropped (after a bad
+    // block, its end is kept for a goodbye).
+    if (m_phase == Phase::kSettling) {
+      KeepTail();
+    } else {
+      m_buffer.clear();
+    }
     return *answer;
   }
   return Wait();
@@ -122,13 +151,14 @@ std::optional<Session::Step> XmodemReceiver::OnHeader(std::string_view data) {
     case FileSink::Begun::kWriting:
       break;
     case FileSink::Begun::kSkipped:
-      return Finish(Outcome::kCancelled, NotOverwrittenText(name), Goodbye());
+      return Finish(Outcome::kCancelled, NotOverwrittenText(Shown(name)), Goodbye());
     case FileSink::Begun::kFailed:
-      return Finish(Outcome::kFileFailed, CreateFailedText(name, m_sink.ErrorText()), Goodbye());
+      return Finish(Outcome::kFileFailed, CreateFailedText(Shown(name), m_sink.ErrorText()),
+                    Goodbye());
   }
   m_fileOpen = true;
   m_fileEnded = false;
-  m_fileName = name;
+  m_fileName = Shown(name);
   m_fileSize = size;
   m_written = 0;
   m_pending.clear();
@@ -223,21 +253,27 @@ std::optional<Session::Step> XmodemReceiver::CountError(bool timedOut) {
                 Goodbye());
 }
 
+void XmodemReceiver::KeepTail() {
+  if (m_buffer.size() > kGoodbyeTail) m_buffer.erase(0, m_buffer.size() - kGoodbyeTail);
+}
+
 Session::Step XmodemReceiver::BadBlock() {
   if (std::optional<Step> end = CountError(false)) return *end;
   m_phase = Phase::kSettling;
-  m_buffer.clear();
   return {"", m_options.settleTime, false};
 }
 
 Session::Step XmodemReceiver::OnTimeout() {
   if (m_phase == Phase::kFinished) return {};
+  // A sender that cancels inside a block leaves its CANs in what was read
+  // as the block; the quiet after them tells them apart from block data.
+  if (EndsInGoodbye(m_buffer)) return Finish(Outcome::kPeerCancelled, PeerCancelledText(), "");
+  const bool partBlock = m_phase == Phase::kReceiving && !m_buffer.empty();
+  m_buffer.clear();
   if (m_phase == Phase::kSettling) {
     m_phase = Phase::kReceiving;
     return m_awaitingFirst ? Request() : Answer(std::string(1, kNak));
   }
-  const bool partBlock = !m_buffer.empty();
-  m_buffer.clear();
   if (m_begun || partBlock) {
     if (std::optional<Step> end = CountError(!partBlock)) return *end;
   }

@@ -68,6 +68,7 @@ class XmodemReceiver : public Session {
   std::optional<Step> OnEot();
   std::optional<Step> OnNoise(size_t bytes);
   Step BadBlock();
+  void KeepTail();  // of the bytes read while the line settles
   Step Answer(std::string out);
   Step Request();  // asks for the first block again ('C' or NAK)
   Step Wait() const;

@@ -88,13 +88,21 @@ std::optional<Session::Step> XmodemSender::OnByte(char byte) {
   if (m_phase == Phase::kAwaitRequest) {
     if (!request) return OnNoise();
     m_begun = true;
-    m_check = byte == kCrcRequest ? Check::kCrc16 : Check::kChecksum;
+    m_crcAsked = byte == kCrcRequest;
+    m_check = m_crcAsked ? Check::kCrc16 : Check::kChecksum;
     return Send();
   }
   // Awaiting the answer to what went out.
   if (byte == kAck) return OnAck();
   if (request && FirstOfItsFile()) {
-    m_check = byte == kCrcRequest ? Check::kCrc16 : Check::kChecksum;
+    if (byte == kCrcRequest) {
+      m_crcAsked = true;
+      m_check = Check::kCrc16;
+    } else if (m_crcAsked) {
+      // NAK after 'C' is either a CRC receiver refusing a bad block or one
+      // that fell back to checksums: the forms take turns, serving both.
+      m_check = m_check == Check::kCrc16 ? Check::kChecksum : Check::kCrc16;
+    }
     return Retry(false);
   }
   if (byte == kNak) return Retry(false);
@@ -104,6 +112,8 @@ std::optional<Session::Step> XmodemSender::OnByte(char byte) {
 std::optional<Session::Step> XmodemSender::OnNoise() {
   if (++m_noiseBytes < kNoisePerError) return std::nullopt;
   m_noiseBytes = 0;
+  // A device that only chatters and never asks: nothing was retried.
+  if (!m_begun) return Finish(Outcome::kPeerSilent, PeerSilentText(ReceiverStartText()), true);
   ++m_errors;
   if (++m_unitErrors <= m_options.retries) return std::nullopt;
   return Finish(Outcome::kTooManyErrors, TooManyRetriesText(m_options.retries, UnitName()), true);

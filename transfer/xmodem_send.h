@@ -6,7 +6,8 @@
 // the 8-bit checksum. Until the first block of a file (or a YMODEM header)
 // is acknowledged, every 'C' or NAK is such a request and the block goes
 // again in the form asked, so a receiver that asked 'C' for a while and then
-// fell back to NAK is served either way.
+// fell back to NAK is served either way; as NAK after 'C' may also refuse a
+// bad block, the two forms then take turns.
 //
 // Time bounds: the receiver has `startTimeout` to begin (line noise restarts
 // the wait, but every 1024 bytes of it counts as an error). After that,
@@ -74,7 +75,8 @@ class XmodemSender : public Session {
   Phase m_phase = Phase::kAwaitRequest;
   Unit m_unit = Unit::kData;
   xmodem::Check m_check = xmodem::Check::kCrc16;
-  bool m_begun = false;  // the receiver's first request came
+  bool m_begun = false;     // the receiver's first request came
+  bool m_crcAsked = false;  // a 'C' asked for the unit awaiting its first ACK
   size_t m_fileIndex = 0;
   uint64_t m_blockIndex = 0;  // of the block in m_data within its file; 0 is the header
   std::string m_data;         // the block's data part, padded

@@ -101,10 +101,10 @@ TEST_F(HelpPageTest, HelpTabShowsTheHelpPageOnly) {
 
 TEST_F(HelpPageTest, HelpTextHasItsSectionsAndHistory) {
   const std::vector<CString> lines = SplitAtCrLf(HelpText());
-  ASSERT_EQ(lines.size(), 43u) << "35 lines and 8 empty lines";
+  ASSERT_EQ(lines.size(), 47u) << "38 lines and 9 empty lines";
   EXPECT_EQ(qvtest::ToUtf8(lines[0]), "本软件的主要功能");
 
-  // The seven numbered sections, each with its items, then an empty line.
+  // The eight numbered sections, each with its items, then an empty line.
   struct Section {
     const char* title;
     int items;  // lines under the title; numbered "1. " on when more than one
@@ -114,7 +114,8 @@ TEST_F(HelpPageTest, HelpTextHasItsSectionsAndHistory) {
                         {"四、串口多项发送", 4},
                         {"五、迪文DGUS屏调试", 6},
                         {"六、网络与隐私（本版新增）", 1},
-                        {"七、线路控制（本版新增）", 2}};
+                        {"七、线路控制（本版新增）", 2},
+                        {"八、文件传输（本版新增）", 2}};
   size_t at = 1;
   for (const Section& section : sections) {
     SCOPED_TRACE(section.title);

@@ -26,7 +26,8 @@ constexpr char kPortsVariable[] = "QUILVANE_PORTS";
 // idVendor) may be: ttyUSB sits below its interface, ttyACM is the interface.
 constexpr int kUsbSearchLevels = 4;
 
-// "COM7" in any case gives 7; anything but COM1 … COM255 gives 0.
+}  // namespace
+
 int ParseComName(std::string_view name) {
   if (name.size() < 4 || name.size() > 6) return 0;
   for (int i = 0; i < 3; ++i) {
@@ -39,6 +40,8 @@ int ParseComName(std::string_view name) {
   }
   return number <= kMaxComNumber ? number : 0;
 }
+
+namespace {
 
 std::string ComName(int number) {
   return "COM" + std::to_string(number);

@@ -24,6 +24,7 @@
 // device takes the lowest number that is neither mapped nor given before.
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -95,6 +96,9 @@ std::vector<SerialPortEntry> ListSerialPorts(const std::string& sysfsTtyRoot, co
 // False when the system's tty class folder cannot be read at all, so that
 // no list of ports can be had.
 bool SerialPortListReadable();
+
+// "COM7" in any case gives 7; anything but COM1 … COM255 gives 0.
+int ParseComName(std::string_view name);
 
 // The device path of "COMn" now; "" when COMn maps to nothing.
 std::string ResolveComDevice(int portNumber);

@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The window of one file transfer, beside the main window and not modal:
+// receiving, the log and the counters go on behind it. Before a raw send it
+// offers the pause per line or per character and a start button; while the
+// transfer runs it shows the file, bytes done of the total, the rate, the
+// time left and the errors; at the end the outcome. Its button cancels
+// ("取消") and, once the transfer ended, closes ("关闭").
+#include <QWidget>
+#include <chrono>
+#include <functional>
+
+#include "files/transfer_job.h"
+#include "transfer/raw_send.h"
+
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+
+namespace files {
+
+class TransferProgressWindow : public QWidget {
+ public:
+  enum class Direction { kSend, kReceive };
+  TransferProgressWindow(QWidget* mainWindow, const QString& caption, Direction direction);
+
+  // A raw send waits for its start button with the pause row shown; the
+  // choice is kept for the next send. Without it the window starts running.
+  void OfferRawSendOptions(const QString& fileName, uint64_t size, transfer::RawSendOptions initial,
+                           std::function<void(transfer::RawSendOptions)> start);
+  void ShowRunning(const QString& fileName);
+  void ShowReport(const JobReport& report);
+  void ShowOutcome(const QString& text);
+  // Called when the user cancels (the button or closing the window) while
+  // the transfer runs, or before it started.
+  void SetCancel(std::function<void()> cancel) { m_cancel = std::move(cancel); }
+  bool Running() const { return m_running; }
+
+  QPushButton* Button() const { return m_button; }
+  QPushButton* StartButton() const { return m_start; }
+  QComboBox* PauseChoice() const { return m_pauseChoice; }
+  QSpinBox* PauseLength() const { return m_pauseMs; }
+  QLabel* BytesLabel() const { return m_bytes; }
+  QLabel* OutcomeLabel() const { return m_outcome; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void OnButton();
+  void SetOptionsShown(bool shown);
+
+  Direction m_direction;
+  QLabel* m_file;
+  QProgressBar* m_bar;
+  QLabel* m_bytes;
+  QLabel* m_rate;
+  QLabel* m_timeLeft;
+  QLabel* m_errors;
+  QLabel* m_outcome;
+  QWidget* m_options;
+  QComboBox* m_pauseChoice;
+  QSpinBox* m_pauseMs;
+  QPushButton* m_start;
+  QPushButton* m_button;
+  std::function<void()> m_cancel;
+  bool m_running = false;  // started, not ended
+  bool m_ended = false;
+};
+
+// "1:05" for 65 seconds, "1:01:05" past an hour; "--" when unknown.
+QString FormatTimeLeft(double seconds);
+
+}  // namespace files
