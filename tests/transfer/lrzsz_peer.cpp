@@ -96,6 +96,14 @@ void LrzszPeer::Kill() {
   m_pid = -1;
 }
 
+void LrzszPeer::Pause() {
+  if (m_pid > 0) kill(m_pid, SIGSTOP);
+}
+
+void LrzszPeer::Resume() {
+  if (m_pid > 0) kill(m_pid, SIGCONT);
+}
+
 std::string LrzszPeer::ErrorOutput() const {
   return FileBytes(".stderr").value_or("");
 }

@@ -47,6 +47,10 @@ class LrzszPeer {
   // or minus the signal that ended it; nothing when `limit` passed first.
   std::optional<int> Wait(std::chrono::milliseconds limit = kHangGuard);
   void Kill();
+  // Stops the program (SIGSTOP) and lets it go on (SIGCONT): what comes
+  // meanwhile waits for it in its socket, to be read in one go.
+  void Pause();
+  void Resume();
   // What the program wrote on standard error.
   std::string ErrorOutput() const;
 

@@ -314,8 +314,9 @@ TEST(LrzszTransfer, OurCancelEndsLrzszToo) {
     ASSERT_TRUE(peer.PutFile("sent", bytes));
     OurPort port(peer.SlavePath());
     ASSERT_TRUE(port.Ok());
-    ASSERT_TRUE(c.weSend ? peer.Start({"rx", "-b", "-q", "-c", "got"})
-                         : peer.Start({"sx", "-b", "-q", "-k", "sent"}));
+    // Not quiet: what lrzsz says of the cancel is in a failure's message.
+    ASSERT_TRUE(c.weSend ? peer.Start({"rx", "-b", "-c", "got"})
+                         : peer.Start({"sx", "-b", "-k", "sent"}));
     qvtest::MemorySink sink;
     transfer::XmodemReceiveOptions receiveOptions;
     receiveOptions.fileName = "got";
@@ -340,13 +341,45 @@ TEST(LrzszTransfer, OurCancelEndsLrzszToo) {
     // lrzsz takes the goodbye and gives up on its own, rather than waiting
     // out its retries or being killed.
     const std::optional<int> exit = peer.Wait(30s);
-    ASSERT_TRUE(exit.has_value()) << "lrzsz still runs after our cancel";
-    EXPECT_GT(*exit, 0) << "lrzsz failed by itself, not by a signal";
+    ASSERT_TRUE(exit.has_value()) << "lrzsz still runs after our cancel: " << peer.ErrorOutput();
+    EXPECT_GT(*exit, 0) << "lrzsz failed by itself, not by a signal: " << peer.ErrorOutput();
     if (!c.weSend) {
       ASSERT_EQ(sink.files.size(), 1u);
       EXPECT_FALSE(sink.files[0].whole) << "a cancelled file is not ended as whole";
     }
   }
+}
+
+// The cancel's goodbye right behind a block the receiver has not read yet
+// (on a line: the CANs follow the block's last byte at once). rx reads
+// both, ACKs the block and purges what else it read, the goodbye with it:
+// then it times out block after block (about 100 s) instead of ending.
+TEST(LrzszTransfer, OurCancelRightBehindABlockEndsRxToo) {
+  SKIP_WITHOUT("rx");
+  LrzszPeer peer;
+  ASSERT_TRUE(peer.Ok());
+  OurPort port(peer.SlavePath());
+  ASSERT_TRUE(port.Ok());
+  ASSERT_TRUE(peer.Start({"rx", "-b", "-c", "got"}));
+  transfer::XmodemSendOptions options;
+  options.longBlocks = true;
+  transfer::XmodemSender sender(qvtest::Sources({{"sent", qvtest::TransferBytes(kMiB, 5)}}),
+                                options);
+  bool cancelled = false;
+  const auto result = RunOn(port, sender, [&](const transfer::Progress& progress) {
+    // Called after a step's bytes went: a block is on its way to rx.
+    if (!cancelled && progress.fileDone >= kCutAt) {
+      peer.Pause();
+      port.link->Interrupt();
+      cancelled = true;
+    }
+  });
+  ASSERT_TRUE(cancelled);
+  EXPECT_EQ(result.outcome, Outcome::kCancelled) << result.text;
+  peer.Resume();
+  const std::optional<int> exit = peer.Wait(30s);
+  ASSERT_TRUE(exit.has_value()) << "rx still runs after our cancel: " << peer.ErrorOutput();
+  EXPECT_GT(*exit, 0) << peer.ErrorOutput();
 }
 
 }  // namespace
