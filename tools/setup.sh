@@ -12,7 +12,8 @@
 #           It also installs what the package test takes apart and checks
 #           the Debian package with.
 #           It also installs ser2net, the serial server the remote-port tests
-#           start on 127.0.0.1.
+#           start on 127.0.0.1, and lrzsz, the far side of the file
+#           transfer tests.
 #           And Weston with Qt's Wayland platform, for the smoke test that
 #           runs the window on Weston's headless compositor.
 #   --virtual-display: also what runs the program where no display is: Xvfb,
@@ -40,6 +41,7 @@ if [ "${1:-}" = "--test" ]; then
     clang-tidy                         # the static analysis (tools/tidy.sh)
     clang-14 libclang-rt-14-dev        # the sanitizer and fuzzing build (libFuzzer)
     ser2net                            # a serial server on 127.0.0.1 for the remote-port tests
+    lrzsz                              # sx/rx/sb/rb: the far side of the XMODEM and YMODEM tests
     dbus-daemon                        # dbus-run-session: a session bus for the AT-SPI status test
     weston qt6-wayland                 # the Wayland smoke test: Weston's headless compositor, Qt's wayland platform
     "${package_tools[@]}"
