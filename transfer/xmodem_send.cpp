@@ -15,6 +15,10 @@ namespace {
 // Bytes that mean nothing where they come; every so many count as one error,
 // so a line that only chatters ends the transfer as a silent one would.
 constexpr size_t kNoisePerError = 1024;
+// After a cancel with a block under way: how long the line must stay quiet
+// before the sender is done, and how often the goodbye goes at most.
+constexpr std::chrono::milliseconds kCancelQuiet{2000};
+constexpr int kMostGoodbyes = 4;
 
 // A 1024-byte block costs 1029 bytes on the line, seven 128-byte blocks
 // 931: a tail of 896 bytes or less goes in short blocks rather than one
@@ -61,6 +65,7 @@ Session::Step XmodemSender::Start() {
 
 Session::Step XmodemSender::OnInput(std::string_view bytes) {
   if (m_phase == Phase::kFinished) return {};
+  if (m_phase == Phase::kCancelling) return SayGoodbyeAgain();
   for (size_t i = 0; i < bytes.size(); ++i) {
     const char byte = bytes[i];
     if (byte == kCan) {
@@ -146,6 +151,7 @@ std::optional<Session::Step> XmodemSender::OnAck() {
 
 Session::Step XmodemSender::OnTimeout() {
   if (m_phase == Phase::kFinished) return {};
+  if (m_phase == Phase::kCancelling) return EndCancelling();  // the line went quiet
   if (m_phase == Phase::kAwaitRequest) {
     if (!m_begun) return Finish(Outcome::kPeerSilent, PeerSilentText(ReceiverStartText()), true);
     ++m_errors;
@@ -158,8 +164,28 @@ Session::Step XmodemSender::OnTimeout() {
 }
 
 Session::Step XmodemSender::OnCancel() {
-  if (m_phase == Phase::kFinished) return {"", {}, true};
-  return Finish(Outcome::kCancelled, CancelledText(), true);
+  if (m_phase == Phase::kFinished || m_phase == Phase::kCancelling) return {"", {}, true};
+  const bool blockUnderWay = m_phase == Phase::kAwaitAck;
+  Step step = Finish(Outcome::kCancelled, CancelledText(), true);
+  if (!blockUnderWay) return step;
+  // A receiver that reads the block and the goodbye in one go may answer
+  // the block and drop the rest of what it read, the goodbye with it (rx
+  // does): the goodbye goes again after each answer, until the line is quiet.
+  m_phase = Phase::kCancelling;
+  m_goodbyes = 1;
+  step.finished = false;
+  step.wait = kCancelQuiet;
+  return step;
+}
+
+Session::Step XmodemSender::SayGoodbyeAgain() {
+  if (++m_goodbyes > kMostGoodbyes) return EndCancelling();
+  return {Goodbye(), kCancelQuiet, false};
+}
+
+Session::Step XmodemSender::EndCancelling() {
+  m_phase = Phase::kFinished;
+  return {"", {}, true};
 }
 
 Session::Step XmodemSender::Send() {

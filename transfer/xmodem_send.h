@@ -50,7 +50,9 @@ class XmodemSender : public Session {
   Progress CurrentProgress() const override;
 
  private:
-  enum class Phase { kAwaitRequest, kAwaitAck, kFinished };
+  // kCancelling: the goodbye went while a block was on its way; it goes
+  // again after each answer until the line is quiet.
+  enum class Phase { kAwaitRequest, kAwaitAck, kCancelling, kFinished };
   enum class Unit { kHeader, kData, kEot, kBatchEnd };
 
   // Handles one byte; an answer (or the end) when the byte called for one.
@@ -61,6 +63,8 @@ class XmodemSender : public Session {
   Step Retry(bool timedOut);
   Step Wait() const;
   Step Finish(Outcome outcome, std::string text, bool sayGoodbye);
+  Step SayGoodbyeAgain();
+  Step EndCancelling();
   // Loads the unit that follows what was acknowledged; false when reading the file failed.
   bool PrepareHeader();
   bool PrepareData();
@@ -88,6 +92,7 @@ class XmodemSender : public Session {
   int m_errors = 0;
   size_t m_noiseBytes = 0;
   int m_cansInRow = 0;
+  int m_goodbyes = 0;  // sent while cancelling
   Outcome m_result = Outcome::kDone;
   std::string m_text;
 };

@@ -8,6 +8,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/serial/serial_device.h"
@@ -366,17 +367,23 @@ TEST(LrzszTransfer, OurCancelRightBehindABlockEndsRxToo) {
   transfer::XmodemSender sender(qvtest::Sources({{"sent", qvtest::TransferBytes(kMiB, 5)}}),
                                 options);
   bool cancelled = false;
+  std::thread resume;
   const auto result = RunOn(port, sender, [&](const transfer::Progress& progress) {
     // Called after a step's bytes went: a block is on its way to rx.
     if (!cancelled && progress.fileDone >= kCutAt) {
       peer.Pause();
       port.link->Interrupt();
       cancelled = true;
+      // rx goes on once the block and the goodbye wait for it together.
+      resume = std::thread([&] {
+        std::this_thread::sleep_for(300ms);
+        peer.Resume();
+      });
     }
   });
   ASSERT_TRUE(cancelled);
+  resume.join();
   EXPECT_EQ(result.outcome, Outcome::kCancelled) << result.text;
-  peer.Resume();
   const std::optional<int> exit = peer.Wait(30s);
   ASSERT_TRUE(exit.has_value()) << "rx still runs after our cancel: " << peer.ErrorOutput();
   EXPECT_GT(*exit, 0) << peer.ErrorOutput();

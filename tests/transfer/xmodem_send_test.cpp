@@ -230,14 +230,57 @@ TEST(XmodemSendTest, EndlessNoiseCountsAsErrorsAndEndsTheTransfer) {
 }
 
 TEST(XmodemSendTest, TheUsersCancelSaysGoodbye) {
-  XmodemSender sender = Xmodem(kThreeBlocks);
-  sender.Start();
-  sender.OnInput(kCrc);
-  const Session::Step step = sender.OnCancel();
-  EXPECT_TRUE(step.finished);
-  EXPECT_EQ(step.out, std::string(8, xm::kCan) + std::string(8, '\b'));
-  EXPECT_EQ(sender.Result(), Outcome::kCancelled);
-  EXPECT_EQ(sender.ResultText(), "传输已取消");
+  const std::string goodbye = std::string(8, xm::kCan) + std::string(8, '\b');
+  {
+    SCOPED_TRACE("before the receiver asked: nothing is under way, the goodbye ends it");
+    XmodemSender sender = Xmodem(kThreeBlocks);
+    sender.Start();
+    const Session::Step step = sender.OnCancel();
+    EXPECT_TRUE(step.finished);
+    EXPECT_EQ(step.out, goodbye);
+    EXPECT_EQ(sender.Result(), Outcome::kCancelled);
+    EXPECT_EQ(sender.ResultText(), "传输已取消");
+  }
+  // With a block under way the receiver may read it and the goodbye in one
+  // go, answer the block and drop the rest: each answer gets the goodbye
+  // again, a bounded number of times, and a quiet line ends it.
+  struct Case {
+    const char* name;
+    std::vector<std::string> answers;  // each followed by the sender's step
+    std::vector<bool> goodbyeAgain;
+    bool endsByQuiet;
+  };
+  const std::vector<Case> cases = {
+      {"the receiver is quiet at once", {}, {}, true},
+      {"an ACK for the block, then quiet", {"\x06"}, {true}, true},
+      {"NAKs keep coming: at most four goodbyes in all",
+       {"\x15", "\x15", "\x15", "\x15"},
+       {true, true, true, false},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    XmodemSender sender = Xmodem(kThreeBlocks);
+    sender.Start();
+    sender.OnInput(kCrc);  // block 1 goes
+    Session::Step step = sender.OnCancel();
+    EXPECT_FALSE(step.finished);
+    EXPECT_EQ(step.out, goodbye);
+    EXPECT_GT(step.wait.count(), 0);
+    EXPECT_EQ(sender.Result(), Outcome::kCancelled);
+    for (size_t i = 0; i < c.answers.size(); ++i) {
+      step = sender.OnInput(c.answers[i]);
+      EXPECT_EQ(step.out, c.goodbyeAgain[i] ? goodbye : "") << i;
+      EXPECT_EQ(step.finished, !c.goodbyeAgain[i]) << i;
+    }
+    if (c.endsByQuiet) {
+      step = sender.OnTimeout();
+      EXPECT_TRUE(step.finished);
+      EXPECT_TRUE(step.out.empty());
+    }
+    EXPECT_EQ(sender.Result(), Outcome::kCancelled);
+    EXPECT_EQ(sender.CurrentProgress().fileDone, 0u) << "a block not acknowledged is not counted";
+  }
 }
 
 TEST(XmodemSendTest, AFileThatCannotBeReadEndsTheTransfer) {
