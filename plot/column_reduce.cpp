@@ -56,18 +56,34 @@ std::vector<ColumnRange> ReduceRing(const PointRing& ring, XAxis axis, double xF
       firstWhere(0, ring.Size(), [&](std::size_t i) { return xAt(i) >= xFrom; });
   const std::size_t end =
       firstWhere(begin, ring.Size(), [&](std::size_t i) { return !(xAt(i) < xTo); });
+  // Each run's end is sought around where the last run's length puts it:
+  // points come at a steady pace, so a few looks find it, and a wrong
+  // guess costs the logarithm of its error, never the run's length.
+  std::size_t guess = std::max<std::size_t>((end - begin) / std::max(columns, 1), 1);
   for (std::size_t i = begin; i < end && reducer.Takes(xAt(i));) {
     const std::size_t column = reducer.ColumnOf(xAt(i));
     const auto pastColumn = [&](std::size_t j) { return reducer.ColumnOf(xAt(j)) != column; };
-    // Galloping from i: the run's length decides the cost, not the ring's.
-    std::size_t inside = i;
+    std::size_t inside = i;  // known in the column
+    std::size_t past = end;  // known past it, or the end
     std::size_t step = 1;
-    while (inside + step < end && !pastColumn(inside + step)) {
-      inside += step;
-      step *= 2;
+    if (const std::size_t probe = i + guess; probe < end && !pastColumn(probe)) {
+      inside = probe;
+      while (inside + step < end && !pastColumn(inside + step)) {
+        inside += step;
+        step *= 2;
+      }
+      past = std::min(inside + step, end);
+    } else {
+      past = std::min(probe, end);
+      while (step < past - inside && pastColumn(past - step)) {
+        past -= step;
+        step *= 2;
+      }
+      if (step < past - inside) inside = past - step;
     }
-    const std::size_t next = firstWhere(inside + 1, std::min(inside + step, end), pastColumn);
+    const std::size_t next = firstWhere(inside + 1, past, pastColumn);
     reducer.AddRun(column, ring.At(i).value, ring.At(next - 1).value, ring.ValuesOver(i, next));
+    guess = next - i;
     i = next;
   }
   return reducer.Columns();

@@ -29,7 +29,11 @@ class PointRing {
   explicit PointRing(std::size_t capacity);
   void Push(const SeriesPoint& point);
   std::size_t Size() const { return m_points.size(); }
-  const SeriesPoint& At(std::size_t i) const { return m_points[(m_oldest + i) % m_points.size()]; }
+  const SeriesPoint& At(std::size_t i) const {
+    // i < Size(): one wrap at most, without a division.
+    const std::size_t slot = m_oldest + i;
+    return m_points[slot < m_points.size() ? slot : slot - m_points.size()];
+  }
   const SeriesPoint& Newest() const { return At(Size() - 1); }
   // The least and greatest value of the points from..to-1, oldest first
   // (empty for from >= to).
