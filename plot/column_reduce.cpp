@@ -64,7 +64,7 @@ std::vector<ColumnRange> ReduceRing(const PointRing& ring, XAxis axis, double xF
     const std::size_t column = reducer.ColumnOf(xAt(i));
     const auto pastColumn = [&](std::size_t j) { return reducer.ColumnOf(xAt(j)) != column; };
     std::size_t inside = i;  // known in the column
-    std::size_t past = end;  // known past it, or the end
+    std::size_t past = 0;    // known past it, or the end
     std::size_t step = 1;
     if (const std::size_t probe = i + guess; probe < end && !pastColumn(probe)) {
       inside = probe;
