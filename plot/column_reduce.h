@@ -7,6 +7,9 @@
 #include <cstddef>
 #include <vector>
 
+#include "plot/plot_options.h"
+#include "plot/point_ring.h"
+
 namespace plot {
 
 struct ColumnRange {
@@ -19,8 +22,13 @@ class ColumnReducer {
  public:
   // `columns` columns of equal width over [xFrom, xTo); points outside are left out.
   ColumnReducer(double xFrom, double xTo, int columns);
+  bool Takes(double x) const { return x >= m_xFrom && x < m_xTo && !m_columns.empty(); }
+  // The column of an x it takes; never less for a greater x.
+  std::size_t ColumnOf(double x) const;
   // Points in ascending x.
   void Add(double x, double value);
+  // A run of points in ascending x, all in `column`.
+  void AddRun(std::size_t column, double first, double last, const ValueRange& values);
   const std::vector<ColumnRange>& Columns() const { return m_columns; }
 
  private:
@@ -29,5 +37,12 @@ class ColumnReducer {
   double m_perColumn;  // columns per unit of x
   std::vector<ColumnRange> m_columns;
 };
+
+// The columns a ColumnReducer makes of every point of `ring` (in ascending
+// x), found by searching the ring's runs of a column and taking their
+// extremes from its tree: the work grows with the columns and the logarithm
+// of the points per column, not with the points.
+std::vector<ColumnRange> ReduceRing(const PointRing& ring, XAxis axis, double xFrom, double xTo,
+                                    int columns);
 
 }  // namespace plot

@@ -131,17 +131,12 @@ void PlotCanvas::Render() {
       reduced.emplace_back();
       continue;
     }
-    ColumnReducer reducer(xMin, xTo, columns);
-    for (std::size_t i = 0; i < series.points.Size(); ++i) {
-      const SeriesPoint& point = series.points.At(i);
-      reducer.Add(XOf(point), point.value);
-    }
-    for (const ColumnRange& column : reducer.Columns()) {
+    reduced.push_back(ReduceRing(series.points, m_options.xAxis, xMin, xTo, columns));
+    for (const ColumnRange& column : reduced.back()) {
       if (column.empty) continue;
       yMin = std::min(yMin, column.min);
       yMax = std::max(yMax, column.max);
     }
-    reduced.push_back(reducer.Columns());
   }
   if (!m_options.autoscale) {
     yMin = m_options.yMin;

@@ -6,26 +6,6 @@
 
 namespace plot {
 
-void PointRing::Push(const SeriesPoint& point) {
-  if (m_points.size() < m_capacity) {
-    m_points.push_back(point);
-    return;
-  }
-  m_points[m_oldest] = point;
-  m_oldest = (m_oldest + 1) % m_points.size();
-}
-
-void PointRing::SetCapacity(std::size_t capacity) {
-  std::vector<SeriesPoint> kept;
-  const std::size_t from = Size() > capacity ? Size() - capacity : 0;
-  kept.reserve(Size() - from);
-  for (std::size_t i = from; i < Size(); ++i) kept.push_back(At(i));
-  m_points = std::move(kept);
-  m_points.shrink_to_fit();
-  m_oldest = 0;
-  m_capacity = capacity;
-}
-
 SeriesStore::SeriesStore(std::size_t windowLength)
     : m_windowLength(std::clamp(windowLength, kShortestWindow, kLongestWindow)) {}
 

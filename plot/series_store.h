@@ -11,34 +11,12 @@
 #include <vector>
 
 #include "plot/line_parser.h"
+#include "plot/point_ring.h"
 
 namespace plot {
 
 inline constexpr std::size_t kShortestWindow = 50;
 inline constexpr std::size_t kLongestWindow = 100000;
-
-struct SeriesPoint {
-  std::int64_t sample = 0;  // the number of the line among those that brought values, from 0
-  double seconds = 0;       // since the first value
-  double value = 0;
-};
-
-// The last `capacity` points pushed, oldest first.
-class PointRing {
- public:
-  explicit PointRing(std::size_t capacity) : m_capacity(capacity) {}
-  void Push(const SeriesPoint& point);
-  std::size_t Size() const { return m_points.size(); }
-  const SeriesPoint& At(std::size_t i) const { return m_points[(m_oldest + i) % m_points.size()]; }
-  const SeriesPoint& Newest() const { return At(Size() - 1); }
-  // Keeps the newest `capacity` points.
-  void SetCapacity(std::size_t capacity);
-
- private:
-  std::size_t m_capacity;
-  std::vector<SeriesPoint> m_points;
-  std::size_t m_oldest = 0;  // index of the oldest once the ring is full
-};
 
 struct Series {
   std::u16string label;  // empty: positional

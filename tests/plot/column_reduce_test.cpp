@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The reduction to pixel columns against a brute-force reference: for each
-// column, every point whose x lies in it, searched over the whole series.
+// column, every point whose x lies in it, searched over the whole series;
+// and the reduction of a ring through its extremes tree against the
+// point-by-point reduction of the same ring.
 #include "plot/column_reduce.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -38,7 +41,7 @@ std::vector<plot::ColumnRange> Reference(const std::vector<Point>& points, doubl
 }
 
 void ExpectSame(const std::vector<plot::ColumnRange>& got,
-                const std::vector<plot::ColumnRange>& expected, int round) {
+                const std::vector<plot::ColumnRange>& expected, const std::string& round) {
   ASSERT_EQ(got.size(), expected.size());
   for (size_t c = 0; c < got.size(); ++c) {
     ASSERT_EQ(got[c].empty, expected[c].empty) << "round " << round << " column " << c;
@@ -71,7 +74,7 @@ TEST(PlotColumnReduceTest, MatchesABruteForceReferenceOnRandomSeries) {
     }
     plot::ColumnReducer reducer(xFrom, xTo, columns);
     for (const Point& point : points) reducer.Add(point.x, point.value);
-    ExpectSame(reducer.Columns(), Reference(points, xFrom, xTo, columns), round);
+    ExpectSame(reducer.Columns(), Reference(points, xFrom, xTo, columns), std::to_string(round));
   }
 }
 
@@ -91,6 +94,92 @@ TEST(PlotColumnReduceTest, AnEmptyRangeOrNoColumnsTakesNothing) {
   plot::ColumnReducer none(0, 10, 0);
   none.Add(1, 1);
   EXPECT_TRUE(none.Columns().empty());
+}
+
+struct RingReduceCase {
+  std::size_t windowLength;
+  std::size_t firstPushes;  // before the first frame
+  std::size_t shift;        // points pushed between frames
+  int columns;
+  plot::XAxis axis;
+};
+
+double XOf(const plot::SeriesPoint& point, plot::XAxis axis) {
+  return axis == plot::XAxis::kSample ? static_cast<double>(point.sample) : point.seconds;
+}
+
+std::vector<plot::ColumnRange> PointByPoint(const plot::PointRing& ring, plot::XAxis axis,
+                                            double xFrom, double xTo, int columns) {
+  plot::ColumnReducer reducer(xFrom, xTo, columns);
+  for (std::size_t i = 0; i < ring.Size(); ++i)
+    reducer.Add(XOf(ring.At(i), axis), ring.At(i).value);
+  return reducer.Columns();
+}
+
+TEST(PlotColumnReduceTest, ARingReducesAsPointByPointAtEveryFrame) {
+  using plot::XAxis;
+  const RingReduceCase cases[] = {
+      {50, 30, 1, 400, XAxis::kSample},  // not full, more columns than points
+      {50, 50, 17, 7, XAxis::kSample},
+      {1000, 1333, 250, 400, XAxis::kSample},
+      {1000, 5000, 1, 1, XAxis::kSeconds},
+      {1003, 3014, 97, 333, XAxis::kSeconds},  // off the tree's block size
+      {10000, 14321, 999, 420, XAxis::kSeconds},
+      {100000, 154321, 33333, 420, XAxis::kSample},
+      {100000, 250000, 12345, 1500, XAxis::kSeconds},
+  };
+  std::mt19937 random(38);
+  std::normal_distribution<double> value(0, 100);
+  // Lines where the series had no value leave gaps in its samples; a coarse
+  // clock gives points the same second.
+  std::uniform_int_distribution<int> sampleStep(1, 3);
+  std::uniform_int_distribution<int> tickStep(0, 2);
+  for (const RingReduceCase& test : cases) {
+    plot::PointRing ring(test.windowLength);
+    std::int64_t sample = 0;
+    std::int64_t ticks = 0;
+    const auto push = [&](std::size_t count) {
+      for (std::size_t i = 0; i < count; ++i) {
+        sample += sampleStep(random);
+        ticks += tickStep(random);
+        ring.Push({sample, 0.001 * static_cast<double>(ticks), i % 9 == 0 ? 0.0 : value(random)});
+      }
+    };
+    push(test.firstPushes);
+    for (int frame = 0; frame < 4; ++frame) {
+      const double oldest = XOf(ring.At(0), test.axis);
+      const double newest = XOf(ring.Newest(), test.axis);
+      const double span = newest - oldest;
+      // As the canvas frames it (the newest point in the last column), and
+      // cut at both ends so some points fall outside.
+      const double ranges[][2] = {
+          {oldest, newest + std::max(span / test.columns, 1e-9)},
+          {oldest + span * 0.3, newest - span * 0.2},
+          {oldest - span, oldest + span * 0.01},
+      };
+      for (const auto& range : ranges) {
+        const std::string where = "window " + std::to_string(test.windowLength) + " frame " +
+                                  std::to_string(frame) + " x " + std::to_string(range[0]) + ".." +
+                                  std::to_string(range[1]);
+        ExpectSame(plot::ReduceRing(ring, test.axis, range[0], range[1], test.columns),
+                   PointByPoint(ring, test.axis, range[0], range[1], test.columns), where);
+      }
+      push(test.shift);
+    }
+  }
+}
+
+TEST(PlotColumnReduceTest, ARingWithoutColumnsOrRangeReducesToNothing) {
+  plot::PointRing ring(100);
+  for (int i = 0; i < 150; ++i) ring.Push({i, i * 0.5, static_cast<double>(i % 7)});
+  EXPECT_TRUE(plot::ReduceRing(ring, plot::XAxis::kSample, 0, 200, 0).empty());
+  for (const auto& column : plot::ReduceRing(ring, plot::XAxis::kSample, 120, 120, 10)) {
+    EXPECT_TRUE(column.empty);
+  }
+  // All points after the range.
+  for (const auto& column : plot::ReduceRing(ring, plot::XAxis::kSeconds, 0, 20, 10)) {
+    EXPECT_TRUE(column.empty);
+  }
 }
 
 }  // namespace
