@@ -13,6 +13,7 @@
 //   app/port_watch.cpp            the port list, the device going away and coming back
 //   app/file_transfer_calls.cpp   sending a file: the menu items, the transfer's thread and window
 //   app/lend_calls.cpp            the port lent to another program and reclaimed (app::LendHost)
+//   app/xmodem_calls.cpp          XMODEM and YMODEM: choosing files, options, the overwrite question
 //   receive/receive_display.cpp   the receive display: WM_COMM_RXDATA, pause, clear
 //   receive/receive_view.cpp      the receive area's options in its context menu
 //   layout/main_window_size.cpp   the size handler (controls and pages) and the minimum size
@@ -31,6 +32,7 @@
 #include "dgus/tab3_diag.h"
 #include "files/transfer_job.h"
 #include "files/transfer_progress_window.h"
+#include "files/window_question.h"
 #include "layout/resize_layout.h"
 #include "line/line_strip.h"
 #include "platform/file.h"
@@ -49,6 +51,7 @@
 #include "serial/my_serial_port.h"
 #include "settings/line_control_keys.h"
 #include "settings/receive_view_keys.h"
+#include "settings/transfer_keys.h"
 #include "transfer/engine_link.h"
 #include "transfer/raw_send.h"
 
@@ -156,6 +159,12 @@ class CQuilvaneDlg : public platform::CDialog,
   std::string m_strLentPath;
   std::array<int, 5> m_lentSelections{};
   std::unique_ptr<app::LendService> m_lendService;
+  // XMODEM and YMODEM: the choices as the settings file keeps them
+  // (m_bTransferStored: the file holds them), and the questions a receive
+  // puts to the user from its thread.
+  settings::TransferOptions m_transferOptions;
+  bool m_bTransferStored = false;
+  std::unique_ptr<files::WindowQuestion> m_transferQuestion;
 
  protected:
   platform::BOOL OnInitDialog() override;
@@ -234,6 +243,23 @@ class CQuilvaneDlg : public platform::CDialog,
   void SetUpFileTransfers();
   void SendFileRaw();
   void StartRawSend(std::unique_ptr<transfer::FileSource> source, transfer::RawSendOptions options);
+  void SendFileXmodem(bool ymodem);
+  void ReceiveFileXmodem(bool ymodem);
+  // False, after telling the user why, when no transfer may begin now: one
+  // runs (its window comes to the front) or the port is closed; with
+  // `binary`, XON/XOFF flow control is in force.
+  bool MayBeginTransfer(bool binary);
+  // A new progress window (m_transferWindow), and showing it centred on the
+  // main window once its choices are set.
+  files::TransferProgressWindow* OpenTransferWindow(
+      const std::u16string& caption, files::TransferProgressWindow::Direction direction);
+  void PresentTransferWindow();
+  // Starts `session` on its thread over the engine; protocols read the
+  // engine's tap, a raw send leaves the receive area as it is.
+  void StartTransfer(files::TransferJob::FileEnds ends, std::unique_ptr<transfer::Session> session,
+                     transfer::EngineLink::Input input);
+  // Transfer's thread: asks whether `name` in the receive folder is replaced.
+  bool AskOverwrite(const std::string& name);
   // On the window thread, from the transfer's reports.
   void OnTransferReport(const files::JobReport& report);
   // What the transfer sent and received into the counters.

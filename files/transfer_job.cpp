@@ -5,10 +5,9 @@
 
 namespace files {
 
-TransferJob::TransferJob(std::unique_ptr<transfer::FileSource> source,
-                         std::unique_ptr<transfer::Session> session,
+TransferJob::TransferJob(FileEnds ends, std::unique_ptr<transfer::Session> session,
                          std::unique_ptr<transfer::Link> link, Report report)
-    : m_source(std::move(source)),
+    : m_ends(std::move(ends)),
       m_session(std::move(session)),
       m_link(std::move(link)),
       m_report(std::move(report)) {}

@@ -30,11 +30,15 @@ struct JobReport {
 class TransferJob {
  public:
   using Report = std::function<void(const JobReport&)>;
-  // The job owns what the session reads from or writes to, the session and
-  // the link; the session refers to the file end, so they end together.
-  TransferJob(std::unique_ptr<transfer::FileSource> source,
-              std::unique_ptr<transfer::Session> session, std::unique_ptr<transfer::Link> link,
-              Report report);
+  // The job owns what the session reads from or writes to (either may be
+  // empty when the session owns its own), the session and the link; the
+  // session refers to the file ends, so they end together.
+  struct FileEnds {
+    std::unique_ptr<transfer::FileSource> source;
+    std::unique_ptr<transfer::FileSink> sink;
+  };
+  TransferJob(FileEnds ends, std::unique_ptr<transfer::Session> session,
+              std::unique_ptr<transfer::Link> link, Report report);
   ~TransferJob();  // cancels and joins
   TransferJob(const TransferJob&) = delete;
   TransferJob& operator=(const TransferJob&) = delete;
@@ -50,7 +54,7 @@ class TransferJob {
  private:
   void RunOnThread();
 
-  std::unique_ptr<transfer::FileSource> m_source;
+  FileEnds m_ends;  // outlives the session, which is destroyed first
   std::unique_ptr<transfer::Session> m_session;
   std::unique_ptr<transfer::Link> m_link;
   Report m_report;

@@ -69,22 +69,46 @@ TransferProgressWindow::TransferProgressWindow(QWidget* mainWindow, const QStrin
   layout->addLayout(figures);
 
   m_options = new QWidget(this);
-  auto* options = new QHBoxLayout(m_options);
+  auto* options = new QVBoxLayout(m_options);
   options->setContentsMargins(0, 0, 0, 0);
-  m_pauseChoice = new QComboBox(m_options);
+  m_pauseRow = new QWidget(m_options);
+  auto* pause = new QHBoxLayout(m_pauseRow);
+  pause->setContentsMargins(0, 0, 0, 0);
+  m_pauseChoice = new QComboBox(m_pauseRow);
   for (const auto& choice : kPauseChoices)
     m_pauseChoice->addItem(QString::fromUtf16(choice.caption));
-  m_pauseMs = new QSpinBox(m_options);
+  m_pauseMs = new QSpinBox(m_pauseRow);
   m_pauseMs->setRange(1, 10000);
   m_pauseMs->setSuffix(QStringLiteral(" ms"));
   m_pauseMs->setValue(10);
-  m_start = new QPushButton(QString::fromUtf16(u"开始"), m_options);
-  options->addWidget(m_pauseChoice);
-  options->addWidget(m_pauseMs);
-  options->addStretch();
-  options->addWidget(m_start);
+  pause->addWidget(m_pauseChoice);
+  pause->addWidget(m_pauseMs);
+  pause->addStretch();
   connect(m_pauseChoice, &QComboBox::currentIndexChanged, this,
           [this](int index) { m_pauseMs->setEnabled(index > 0); });
+  options->addWidget(m_pauseRow);
+
+  m_protocolRows = new QWidget(m_options);
+  auto* protocol = new QFormLayout(m_protocolRows);
+  protocol->setContentsMargins(0, 0, 0, 0);
+  m_blockSize = new QComboBox(m_protocolRows);
+  m_blockSize->addItems({QString::fromUtf16(u"128 字节"), QString::fromUtf16(u"1K 字节")});
+  m_check = new QComboBox(m_protocolRows);
+  m_check->addItems(
+      {QString::fromUtf16(u"先 CRC，不行改校验和"), QString::fromUtf16(u"只用校验和")});
+  m_retries = new QSpinBox(m_protocolRows);
+  m_retries->setRange(1, 99);
+  m_retries->setValue(10);
+  protocol->addRow(QString::fromUtf16(u"块大小："), m_blockSize);
+  protocol->addRow(QString::fromUtf16(u"校验："), m_check);
+  protocol->addRow(QString::fromUtf16(u"最多重试："), m_retries);
+  options->addWidget(m_protocolRows);
+
+  auto* startRow = new QHBoxLayout;
+  startRow->addStretch();
+  m_start = new QPushButton(QString::fromUtf16(u"开始"), m_options);
+  startRow->addWidget(m_start);
+  options->addLayout(startRow);
   layout->addWidget(m_options);
   m_options->hide();
 
@@ -109,12 +133,34 @@ void TransferProgressWindow::OfferRawSendOptions(
     if (kPauseChoices[i].pause == initial.pause) m_pauseChoice->setCurrentIndex(i);
   }
   m_pauseMs->setEnabled(m_pauseChoice->currentIndex() > 0);
+  m_protocolRows->hide();
   if (initial.pauseLength.count() > 0)
     m_pauseMs->setValue(static_cast<int>(initial.pauseLength.count()));
   connect(m_start, &QPushButton::clicked, this, [this, initial, start = std::move(start)] {
     transfer::RawSendOptions chosen = initial;
     chosen.pause = kPauseChoices[m_pauseChoice->currentIndex()].pause;
     chosen.pauseLength = std::chrono::milliseconds(m_pauseMs->value());
+    start(chosen);
+  });
+  SetOptionsShown(true);
+}
+
+void TransferProgressWindow::OfferProtocolOptions(const QString& what, Offer offer,
+                                                  ProtocolOptions initial,
+                                                  std::function<void(ProtocolOptions)> start) {
+  m_file->setText(what);
+  m_pauseRow->hide();
+  m_blockSize->setCurrentIndex(initial.longBlocks ? 1 : 0);
+  m_check->setCurrentIndex(initial.checksumOnly ? 1 : 0);
+  m_retries->setValue(initial.retries);
+  auto* form = static_cast<QFormLayout*>(m_protocolRows->layout());
+  form->setRowVisible(m_blockSize, offer == Offer::kBlockSize);
+  form->setRowVisible(m_check, offer == Offer::kCheck);
+  connect(m_start, &QPushButton::clicked, this, [this, initial, start = std::move(start)] {
+    ProtocolOptions chosen = initial;
+    chosen.longBlocks = m_blockSize->currentIndex() == 1;
+    chosen.checksumOnly = m_check->currentIndex() == 1;
+    chosen.retries = m_retries->value();
     start(chosen);
   });
   SetOptionsShown(true);
@@ -133,7 +179,15 @@ void TransferProgressWindow::SetOptionsShown(bool shown) {
 
 void TransferProgressWindow::ShowReport(const JobReport& report) {
   const transfer::Progress& p = report.progress;
-  if (!p.fileName.empty()) m_file->setText(QString::fromStdString(p.fileName));
+  if (!p.fileName.empty()) {
+    QString file = QString::fromStdString(p.fileName);
+    if (m_batch && p.fileNumber > 0) {
+      file += m_fileCount > 0
+                  ? QString::fromUtf16(u"（第 %1 个，共 %2 个）").arg(p.fileNumber).arg(m_fileCount)
+                  : QString::fromUtf16(u"（第 %1 个）").arg(p.fileNumber);
+    }
+    m_file->setText(file);
+  }
   const QString done = Bytes(p.fileDone);
   m_bytes->setText(p.fileSize > 0 ? QStringLiteral("%1 / %2").arg(done, Bytes(p.fileSize)) : done);
   if (p.fileSize > 0) {

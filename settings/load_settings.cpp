@@ -18,7 +18,8 @@ void CQuilvaneDlg::LoadSettings() {
 
   // Sections of our own: whether a port whose device went away is opened
   // again when it is back, the COM names the user maps (the environment's
-  // map wins on a name both give), the receive area's options and the plot's.
+  // map wins on a name both give), the receive area's options, the plot's and
+  // the file transfers'.
   m_bAutoReopen = loaded.autoReopen;
   SetSettingsPortMap(loaded.portMap);
   ReportPortMapFaults();
@@ -28,6 +29,8 @@ void CQuilvaneDlg::LoadSettings() {
   m_bLineControlStored = loaded.lineControlStored;
   m_plotOptions = loaded.plot;
   m_bPlotStored = loaded.plotStored;
+  m_transferOptions = loaded.transfer;
+  m_bTransferStored = loaded.transferStored;
 
   // Without a file the windows keep their first values, and the page shown
   // is the single-send page.

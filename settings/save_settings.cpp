@@ -65,6 +65,10 @@ void CQuilvaneDlg::SaveSettings() {
   for (settings::ProfileWrite& write : settings::PlotWrites(plotNow, m_bPlotStored)) {
     ours.push_back(std::move(write));
   }
+  for (settings::ProfileWrite& write :
+       settings::TransferWrites(m_transferOptions, m_bTransferStored)) {
+    ours.push_back(std::move(write));
+  }
   SystemError error;
   if (!settings::WriteSettingsFile(m_strIniPath, values, ours, &error)) {
     ReportSystemError(m_strIniPath, error);

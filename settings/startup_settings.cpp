@@ -27,6 +27,8 @@ StartupSettings ReadStartupSettings(const platform::ProfileSnapshot& file) {
   settings.lineControlStored = LineControlStored(read);
   settings.plot = ReadPlotOptions(read);
   settings.plotStored = PlotStored(read);
+  settings.transfer = ReadTransferOptions(read);
+  settings.transferStored = TransferStored(read);
   return settings;
 }
 

@@ -16,6 +16,8 @@
 //     a setting changed)                 lineControlStored    LineControlStored
 //   PLOT (ours, written once the plot    plot, plotStored     ReadPlotOptions, PlotStored
 //     window's state changed)                                 (plot_keys.h)
+//   FILE_TRANSFER (ours, written once    transfer,            ReadTransferOptions,
+//     a choice changed)                  transferStored       TransferStored
 #include <string>
 
 #include "platform/profile.h"
@@ -23,6 +25,7 @@
 #include "settings/plot_keys.h"
 #include "settings/receive_view_keys.h"
 #include "settings/settings_values.h"
+#include "settings/transfer_keys.h"
 
 namespace settings {
 
@@ -41,6 +44,8 @@ struct StartupSettings {
   bool lineControlStored = false;
   plot::PlotOptions plot;
   bool plotStored = false;
+  TransferOptions transfer;
+  bool transferStored = false;
 };
 
 // Every section above from `file`; a file that is missing or cannot be read

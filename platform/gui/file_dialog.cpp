@@ -90,7 +90,17 @@ INT_PTR CFileDialog::DoModal() {
   if (g_hook) {
     const std::optional<CString> chosen = g_hook(*this);
     if (!chosen) return IDCANCEL;
-    m_strPathName = *chosen;
+    m_pathNames.clear();
+    if (m_dwFlags & OFN_ALLOWMULTISELECT) {
+      size_t start = 0;
+      for (size_t end; (end = chosen->find(u'\n', start)) != CString::npos; start = end + 1)
+        m_pathNames.push_back(chosen->substr(start, end - start));
+      if (start < chosen->size()) m_pathNames.push_back(chosen->substr(start));
+    } else {
+      m_pathNames.push_back(*chosen);
+    }
+    if (m_pathNames.empty()) return IDCANCEL;
+    m_strPathName = m_pathNames.front();
     return IDOK;
   }
   CWnd* owner = m_pParentWnd != nullptr ? m_pParentWnd : AfxGetMainWnd();
@@ -98,7 +108,14 @@ INT_PTR CFileDialog::DoModal() {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(m_bOpenFileDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   const bool mustExist = m_bOpenFileDialog && (m_dwFlags & OFN_FILEMUSTEXIST);
-  dialog.setFileMode(mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  if (m_dwFlags & OFN_PICKFOLDER) {
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+  } else if (m_bOpenFileDialog && (m_dwFlags & OFN_ALLOWMULTISELECT)) {
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+  } else {
+    dialog.setFileMode(mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  }
   if (!m_strTitle.empty()) dialog.setWindowTitle(QString::fromStdU16String(m_strTitle));
   dialog.setDefaultSuffix(QString::fromStdU16String(m_strDefaultExt));
   const std::vector<FilterPair> pairs = FilterPairs(m_strFilter);
@@ -110,7 +127,9 @@ INT_PTR CFileDialog::DoModal() {
   }
   if (!m_strFileName.empty()) dialog.selectFile(QString::fromStdU16String(m_strFileName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return IDCANCEL;
-  m_strPathName = dialog.selectedFiles().first().toStdU16String();
+  m_pathNames.clear();
+  for (const QString& path : dialog.selectedFiles()) m_pathNames.push_back(path.toStdU16String());
+  m_strPathName = m_pathNames.front();
   return IDOK;
 }
 

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "platform/gui/win_types.h"
 
@@ -16,7 +17,11 @@ class CWnd;
 // does not exist yet unless OFN_FILEMUSTEXIST is given.
 inline constexpr DWORD OFN_OVERWRITEPROMPT = 0x0002;  // a save dialog asks before replacing
 inline constexpr DWORD OFN_HIDEREADONLY = 0x0004;
+inline constexpr DWORD OFN_ALLOWMULTISELECT = 0x0200;  // an open dialog takes several files
 inline constexpr DWORD OFN_FILEMUSTEXIST = 0x1000;
+// Ours (Windows has a separate folder dialog): the dialog picks a folder
+// that exists instead of a file.
+inline constexpr DWORD OFN_PICKFOLDER = 0x01000000;
 
 class CFileDialog {
  public:
@@ -30,6 +35,8 @@ class CFileDialog {
 
   INT_PTR DoModal();  // IDOK with a chosen file, else IDCANCEL
   CString GetPathName() const { return m_strPathName; }
+  // Every file chosen (one without OFN_ALLOWMULTISELECT).
+  const std::vector<CString>& GetPathNames() const { return m_pathNames; }
 
   BOOL IsOpenDialog() const { return m_bOpenFileDialog; }
   const CString& DefaultExt() const { return m_strDefaultExt; }
@@ -47,6 +54,7 @@ class CFileDialog {
   CString m_strTitle;
   CWnd* m_pParentWnd;
   CString m_strPathName;
+  std::vector<CString> m_pathNames;
 };
 
 // "desc|pattern|...||" as Qt's "desc (pattern);;..." filter list.
@@ -58,7 +66,8 @@ QString ToQtFileFilter(const CString& filter);
 QStringList WindowsNamePatterns(const QString& patterns);
 
 // Tests: when set, DoModal asks the hook instead of showing a dialog; a path
-// means OK with that file, nothing means Cancel.
+// means OK with that file, nothing means Cancel. With OFN_ALLOWMULTISELECT
+// the path may hold several, each ended by a line feed.
 using FileDialogHook = std::function<std::optional<CString>(const CFileDialog& dialog)>;
 void SetFileDialogHook(FileDialogHook hook);
 

@@ -23,7 +23,7 @@ int AfxMessageBox(const CString& text, UINT nType) {
   if (TerminationRequested()) {
     ReportSystemError(QString::fromStdU16String(text).toStdString(),
                       {"not shown in a box: the program is ending", 0});
-    return IDOK;
+    return (nType & MB_YESNO) ? IDNO : IDOK;
   }
   if (g_hook) return g_hook(text, nType);
   CWnd* owner = AfxGetMainWnd();
@@ -32,7 +32,14 @@ int AfxMessageBox(const CString& text, UINT nType) {
   box.setText(QString::fromStdU16String(text));
   box.setIcon((nType & MB_ICONINFORMATION) ? QMessageBox::Information
               : (nType & MB_ICONERROR)     ? QMessageBox::Critical
+              : (nType & MB_ICONQUESTION)  ? QMessageBox::Question
                                            : QMessageBox::Warning);
+  if (nType & MB_YESNO) {
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes ? IDYES : IDNO;
+  }
   box.setStandardButtons(QMessageBox::Ok);
   box.exec();
   return IDOK;

@@ -77,9 +77,13 @@ inline constexpr UINT SWP_NOCOPYBITS = 0x0100;
 // Dialog results and the standard button ids.
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
 
 // Message box kinds.
 inline constexpr UINT MB_OK = 0x0000;
+inline constexpr UINT MB_YESNO = 0x0004;  // 是 and 否: IDYES or IDNO
+inline constexpr UINT MB_ICONQUESTION = 0x0020;
 inline constexpr UINT MB_ICONERROR = 0x0010;
 inline constexpr UINT MB_ICONINFORMATION = 0x0040;
 

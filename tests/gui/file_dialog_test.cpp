@@ -144,4 +144,61 @@ TEST_F(FileDialogTest, PatternsComeFromThePairNotFromTheDescription) {
   EXPECT_EQ(listed, "data.bin");
 }
 
+TEST_F(FileDialogTest, AFolderPickListsFoldersAndTakesTheOneTyped) {
+  std::filesystem::create_directory((dir + "/inbox").toStdString());
+  std::string listed;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(dir);
+    listed = ListedOnce(dialog, dir, "inbox");
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    QTest::keyClicks(name, "inbox");
+    QTest::keyClick(name, Qt::Key_Return);
+  });
+  CFileDialog pick(TRUE, u"", u"", OFN_PICKFOLDER);
+  ASSERT_EQ(pick.DoModal(), IDOK);
+  EXPECT_EQ(QString::fromStdU16String(pick.GetPathName()), dir + "/inbox");
+  EXPECT_EQ(listed, "inbox") << "a folder pick lists no files";
+}
+
+TEST_F(FileDialogTest, SeveralFilesArePickedTogether) {
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(dir);
+    ListedOnce(dialog, dir, "README data.bin notes.txt");
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    QTest::keyClicks(name, "\"data.bin\" \"notes.txt\"");
+    QTest::keyClick(name, Qt::Key_Return);
+  });
+  CFileDialog pick(TRUE, u"", u"", OFN_FILEMUSTEXIST | OFN_ALLOWMULTISELECT);
+  ASSERT_EQ(pick.DoModal(), IDOK);
+  QStringList chosen;
+  for (const CString& path : pick.GetPathNames()) chosen << QString::fromStdU16String(path);
+  chosen.sort();
+  EXPECT_EQ(chosen, QStringList({dir + "/data.bin", dir + "/notes.txt"}));
+}
+
+TEST_F(FileDialogTest, AHookAnswersSeveralFilesOnePerLine) {
+  struct Case {
+    DWORD flags;
+    CString answer;
+    std::vector<CString> paths;
+  };
+  const Case cases[] = {
+      {OFN_ALLOWMULTISELECT, u"/a\n/b c\n", {u"/a", u"/b c"}},
+      {OFN_ALLOWMULTISELECT, u"/a", {u"/a"}},
+      {0, u"/a", {u"/a"}},
+  };
+  for (const Case& c : cases) {
+    SetFileDialogHook([&c](const CFileDialog&) { return std::optional<CString>(c.answer); });
+    CFileDialog pick(TRUE, u"", u"", c.flags);
+    ASSERT_EQ(pick.DoModal(), IDOK);
+    EXPECT_EQ(pick.GetPathNames(), c.paths);
+    EXPECT_EQ(pick.GetPathName(), c.paths.front());
+  }
+  SetFileDialogHook(nullptr);
+}
+
 }  // namespace

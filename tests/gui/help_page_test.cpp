@@ -101,7 +101,7 @@ TEST_F(HelpPageTest, HelpTabShowsTheHelpPageOnly) {
 
 TEST_F(HelpPageTest, HelpTextHasItsSectionsAndHistory) {
   const std::vector<CString> lines = SplitAtCrLf(HelpText());
-  ASSERT_EQ(lines.size(), 47u) << "38 lines and 9 empty lines";
+  ASSERT_EQ(lines.size(), 50u) << "41 lines and 9 empty lines";
   EXPECT_EQ(qvtest::ToUtf8(lines[0]), "本软件的主要功能");
 
   // The eight numbered sections, each with its items, then an empty line.
@@ -115,7 +115,7 @@ TEST_F(HelpPageTest, HelpTextHasItsSectionsAndHistory) {
                         {"五、迪文DGUS屏调试", 6},
                         {"六、网络与隐私（本版新增）", 1},
                         {"七、线路控制（本版新增）", 2},
-                        {"八、文件传输（本版新增）", 2}};
+                        {"八、文件传输（本版新增）", 5}};
   size_t at = 1;
   for (const Section& section : sections) {
     SCOPED_TRACE(section.title);
