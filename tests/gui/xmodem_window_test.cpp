@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // XMODEM and YMODEM from the single-send page's menu against lrzsz on the
-// device's side of a pseudo-terminal: a send byte for byte, a batch
+// far side of a cable to the window's pseudo-terminal: a send byte for byte, a batch
 // received into a folder with the overwrite question, the receive area kept
 // free of the protocol's bytes, the XON/XOFF refusal, cancel, and a far side
 // that dies mid-transfer.
@@ -29,63 +29,12 @@
 #include "res/resource_ids_pages.h"
 #include "tests/gui/main_window_fixture.h"
 #include "tests/testkit/wait_until.h"
+#include "tests/transfer/lrzsz_peer.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
 
 namespace {
-
-// An lrzsz program whose standard input and output are the device's side of
-// the pty, started in `folder`; it dies with the thread that started it.
-class LrzszPeer {
- public:
-  LrzszPeer(int master, const fs::path& folder, std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const std::string err = (folder / "lrzsz.err").string();
-    const std::string dir = folder.string();
-    const pid_t parent = getpid();
-    m_pid = fork();
-    if (m_pid == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      if (getppid() != parent) _exit(127);
-      dup2(master, STDIN_FILENO);
-      dup2(master, STDOUT_FILENO);
-      const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (errFd >= 0) dup2(errFd, STDERR_FILENO);
-      if (chdir(dir.c_str()) != 0) _exit(126);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-  }
-  ~LrzszPeer() { Kill(); }
-  LrzszPeer(const LrzszPeer&) = delete;
-  LrzszPeer& operator=(const LrzszPeer&) = delete;
-
-  // The exit status once it ended within `limit`; -1 when it still runs.
-  int WaitExit(std::chrono::milliseconds limit = std::chrono::seconds(60)) {
-    int status = -1;
-    const bool ended = qvtest::WaitUntil(
-        [&] {
-          QApplication::processEvents();
-          return m_pid <= 0 || waitpid(m_pid, &status, WNOHANG) == m_pid;
-        },
-        static_cast<int>(limit.count()));
-    if (!ended) return -1;
-    m_pid = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  void Kill() {
-    if (m_pid <= 0) return;
-    kill(m_pid, SIGKILL);
-    waitpid(m_pid, nullptr, 0);
-    m_pid = -1;
-  }
-
- private:
-  pid_t m_pid = -1;
-};
 
 std::string Pattern(size_t size, unsigned seed) {
   std::string bytes(size, '\0');
@@ -110,9 +59,9 @@ class XmodemWindowTest : public qvtest::MainWindowFixture {
     MainWindowFixture::SetUp();
     m_root = fs::path(qvtest::SettingsFolder()) / "xmodem";
     fs::remove_all(m_root);
-    fs::create_directories(m_root / "far");
     fs::create_directories(m_root / "near");
-    CreateWindow(device.SlavePath());
+    ASSERT_TRUE(peer.Ok());
+    CreateWindow(peer.SlavePath());
     dlg->ShowWindow(SW_SHOW);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg->GetWidget()));
     OpenPort();
@@ -187,12 +136,13 @@ class XmodemWindowTest : public qvtest::MainWindowFixture {
   }
   // After a transfer: text from the device shows in the receive area again.
   void ExpectTheAreaShowsText() {
-    device.Write("after\r\n");
+    ASSERT_TRUE(peer.WriteAsProgram("after\r\n"));
     EXPECT_TRUE(EventsUntil([this] { return Received().find("after") != std::string::npos; }, 5000))
         << Received();
   }
 
-  qvtest::PseudoTerminal device;
+  // lrzsz on the far end of a cable whose near end the window opens.
+  qvtest::LrzszPeer peer;
   fs::path m_root;
   std::string m_pick;
   DWORD m_dialogFlags = 0;
@@ -200,25 +150,37 @@ class XmodemWindowTest : public qvtest::MainWindowFixture {
   std::vector<bool> m_overwriteAnswers;
 };
 
+std::string Far(const qvtest::LrzszPeer& peer, const std::string& name) {
+  return peer.FileBytes(name).value_or("");
+}
+
+int ExitOf(qvtest::LrzszPeer& peer, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+  return peer.Wait(limit).value_or(-1);
+}
+
 TEST_F(XmodemWindowTest, XmodemOneKSendReachesRxByteForByte) {
   const std::string file = Pattern(50000, 7);
   WriteFile(m_root / "near" / "image.bin", file);
   m_pick = (m_root / "near" / "image.bin").string();
-  LrzszPeer rx(device.Master(), m_root / "far", {"/usr/bin/rx", "-b", "got.bin"});
   Choose(u"XMODEM 发送…");
   ASSERT_NE(Window(), nullptr);
   EXPECT_FALSE(Window()->BlockSizeChoice()->isHidden());
   EXPECT_TRUE(Window()->CheckChoice()->isHidden()) << "a send has no check to choose";
   Window()->BlockSizeChoice()->setCurrentIndex(1);  // 1K
   Start();
+  // The receiver starts once the sender waits for it: what it says before
+  // the transfer runs is the device's text, shown like any other.
+  ASSERT_TRUE(peer.Start({"rx", "-b", "got.bin"}));
   ASSERT_TRUE(Ended());
   EXPECT_EQ(Outcome(), "传输完成");
-  EXPECT_EQ(rx.WaitExit(), 0);
+  EXPECT_EQ(ExitOf(peer), 0) << peer.ErrorOutput();
   // XMODEM pads the last block: the file comes whole, then padding.
-  const std::string got = ReadFile(m_root / "far" / "got.bin");
+  const std::string got = Far(peer, "got.bin");
   ASSERT_GE(got.size(), file.size());
   EXPECT_TRUE(got.substr(0, file.size()) == file);
-  EXPECT_EQ(got.size() % 1024, 0u) << "1K blocks";
+  // 1K blocks, and a tail of 896 bytes or less in 128-byte blocks.
+  EXPECT_LT(got.size() - file.size(), 128u) << "padded by less than a short block";
+  EXPECT_EQ(got.size(), 48u * 1024 + 7 * 128);
   EXPECT_EQ(dlg->m_transferOptions.longBlocks, 1) << "the choice is kept";
   EXPECT_EQ(Received(), "") << "the receiver's C, ACKs and the like are not text";
   ExpectTheAreaShowsText();
@@ -226,13 +188,13 @@ TEST_F(XmodemWindowTest, XmodemOneKSendReachesRxByteForByte) {
 
 TEST_F(XmodemWindowTest, YmodemReceiveOfTwoFilesAsksBeforeOverwriting) {
   const std::string first = Pattern(3000, 1), second = Pattern(70000, 2);
-  WriteFile(m_root / "far" / "kept.txt", first);
-  WriteFile(m_root / "far" / "fresh.bin", second);
+  ASSERT_TRUE(peer.PutFile("kept.txt", first));
+  ASSERT_TRUE(peer.PutFile("fresh.bin", second));
   WriteFile(m_root / "near" / "kept.txt", "mine");
   WriteFile(m_root / "near" / "fresh.bin", "old");
   m_pick = (m_root / "near").string();
   m_overwriteAnswers = {true};
-  LrzszPeer sb(device.Master(), m_root / "far", {"/usr/bin/sb", "fresh.bin"});
+  ASSERT_TRUE(peer.Start({"sb", "fresh.bin"}));
   Choose(u"YMODEM 接收…");
   EXPECT_TRUE(m_dialogFlags & OFN_PICKFOLDER);
   Start();
@@ -241,14 +203,14 @@ TEST_F(XmodemWindowTest, YmodemReceiveOfTwoFilesAsksBeforeOverwriting) {
   EXPECT_EQ(ReadFile(m_root / "near" / "fresh.bin"), second) << "answered yes: replaced";
   ASSERT_EQ(m_boxes.size(), 1u);
   EXPECT_NE(m_boxes[0].find("fresh.bin"), std::string::npos) << m_boxes[0];
-  EXPECT_EQ(sb.WaitExit(), 0);
+  EXPECT_EQ(ExitOf(peer), 0) << peer.ErrorOutput();
   EXPECT_EQ(Received(), "") << "the batch's blocks are not text";
   QTest::mouseClick(Window()->Button(), Qt::LeftButton);
   ASSERT_TRUE(EventsUntil([this] { return Window() == nullptr; }));
 
   // A second batch: the existing file is refused, and it stays as it was.
   m_overwriteAnswers = {false};
-  LrzszPeer again(device.Master(), m_root / "far", {"/usr/bin/sb", "kept.txt", "fresh.bin"});
+  ASSERT_TRUE(peer.Start({"sb", "kept.txt", "fresh.bin"}));
   Choose(u"YMODEM 接收…");
   Start();
   ASSERT_TRUE(Ended());
@@ -256,7 +218,7 @@ TEST_F(XmodemWindowTest, YmodemReceiveOfTwoFilesAsksBeforeOverwriting) {
   ASSERT_EQ(m_boxes.size(), 2u);
   EXPECT_NE(m_boxes[1].find("kept.txt"), std::string::npos) << m_boxes[1];
   EXPECT_NE(Outcome(), "传输完成");
-  again.WaitExit(std::chrono::seconds(30));
+  ExitOf(peer, std::chrono::seconds(30));
   ExpectTheAreaShowsText();
 }
 
@@ -278,27 +240,29 @@ TEST_F(XmodemWindowTest, XonXoffFlowControlRefusesEveryProtocol) {
 TEST_F(XmodemWindowTest, CancelDuringAYmodemSendEndsBothSidesAndThePortGoesOn) {
   WriteFile(m_root / "near" / "big.bin", Pattern(4 * 1024 * 1024, 3));
   m_pick = (m_root / "near" / "big.bin").string() + "\n";
-  LrzszPeer rb(device.Master(), m_root / "far", {"/usr/bin/rb"});
+  ASSERT_TRUE(peer.Start({"rb"}));
   Choose(u"YMODEM 发送…");
   EXPECT_TRUE(m_dialogFlags & OFN_ALLOWMULTISELECT);
   Start();
-  ASSERT_TRUE(EventsUntil([this] { return fs::exists(m_root / "far" / "big.bin"); }));
+  ASSERT_TRUE(EventsUntil([this] { return peer.FileBytes("big.bin").has_value(); }));
   QTest::mouseClick(Window()->Button(), Qt::LeftButton);
   ASSERT_TRUE(Ended());
   EXPECT_EQ(Outcome(), "传输已取消");
-  EXPECT_NE(rb.WaitExit(std::chrono::seconds(20)), -1) << "CAN CAN ends rb";
+  EXPECT_NE(ExitOf(peer, std::chrono::seconds(20)), -1) << "CAN CAN ends rb";
   ExpectTheAreaShowsText();
 }
 
 TEST_F(XmodemWindowTest, AFarSideKilledMidTransferEndsWithTheSessionsMessage) {
   WriteFile(m_root / "near" / "big.bin", Pattern(4 * 1024 * 1024, 4));
   m_pick = (m_root / "near" / "big.bin").string();
-  LrzszPeer rx(device.Master(), m_root / "far", {"/usr/bin/rx", "got.bin"});
+  ASSERT_TRUE(peer.Start({"rx", "got.bin"}));
   Choose(u"XMODEM 发送…");
   Window()->Retries()->setValue(1);  // 2 x 10 s at most for the silence
   Start();
-  ASSERT_TRUE(EventsUntil([this] { return fs::exists(m_root / "far" / "got.bin"); }));
-  rx.Kill();
+  // Mid-transfer: blocks have reached the file.
+  ASSERT_TRUE(
+      EventsUntil([this] { return peer.FileBytes("got.bin").value_or("").size() >= 65536; }));
+  peer.Kill();
   ASSERT_TRUE(Ended());
   EXPECT_NE(Outcome().find("无应答"), std::string::npos) << Outcome();
 }

@@ -108,4 +108,9 @@ std::string LrzszPeer::ErrorOutput() const {
   return FileBytes(".stderr").value_or("");
 }
 
+bool LrzszPeer::WriteAsProgram(const std::string& bytes) const {
+  return write(m_cable.ProgramFd(1), bytes.data(), bytes.size()) ==
+         static_cast<ssize_t>(bytes.size());
+}
+
 }  // namespace qvtest

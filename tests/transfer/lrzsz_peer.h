@@ -53,6 +53,8 @@ class LrzszPeer {
   void Resume();
   // What the program wrote on standard error.
   std::string ErrorOutput() const;
+  // Writes `bytes` as the program would (when none runs: a device talking).
+  bool WriteAsProgram(const std::string& bytes) const;
 
  private:
   PacedRelay m_cable{0, PacedRelay::End::kTerminal, PacedRelay::End::kSocket};
