@@ -13,7 +13,7 @@
 //   app/port_watch.cpp            the port list, the device going away and coming back
 //   app/file_transfer_calls.cpp   sending a file: the menu items, the transfer's thread and window
 //   app/lend_calls.cpp            the port lent to another program and reclaimed (app::LendHost)
-//   app/xmodem_calls.cpp          XMODEM and YMODEM: choosing files, options, the overwrite question
+//   app/xmodem_calls.cpp          XMODEM and YMODEM: the files, options, overwrite question
 //   receive/receive_display.cpp   the receive display: WM_COMM_RXDATA, pause, clear
 //   receive/receive_view.cpp      the receive area's options in its context menu
 //   layout/main_window_size.cpp   the size handler (controls and pages) and the minimum size

@@ -7,7 +7,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
-mapfile -t files < <(find app bench dgus layout platform receive res send serial settings tests tools \
+mapfile -t files < <(find app bench dgus files layout line platform plot receive res send serial settings tests tools transfer \
   -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
 clang-format --dry-run --Werror "${files[@]}"
 echo "format-check: ${#files[@]} files as clang-format makes them"

@@ -17,7 +17,7 @@ tag='SPDX-License-Identifier: GPL-3.0-or-later'
 mapfile -t files < <(
   {
     echo CMakeLists.txt
-    find app bench cmake dgus layout line platform plot receive res send serial settings tests tools transfer \
+    find app bench cmake dgus files layout line platform plot receive res send serial settings tests tools transfer \
       -path tests/fuzz/corpus -prune -o -type f \
       \( -name '*.cpp' -o -name '*.h' -o -name '*.h.in' -o -name 'CMakeLists.txt' \
       -o -name '*.cmake' -o -name '*.sh' -o -name '*.py' \) -print
