@@ -8,15 +8,38 @@
 
 namespace plot {
 
+namespace {
+
+// Each column's rows so far, as whole rows held in doubles (no overflow
+// for values far off the plot).
+struct RowRange {
+  double low = std::numeric_limits<double>::infinity();
+  double high = -std::numeric_limits<double>::infinity();
+  void Take(double row) {
+    low = std::min(low, row);
+    high = std::max(high, row);
+  }
+};
+
+// A join's part in one column runs from `centre` (at the column's middle)
+// to `edge` (at its side). A row exactly on the edge goes to the column on
+// the edge's right, so two neighbours never share a row and never leave a
+// gap, and a line rising a row a column is one row in each.
+void TakeJoin(RowRange& rows, double centre, double edge, bool edgeOnLeft) {
+  rows.Take(std::round(centre));
+  if (edge > centre) {
+    rows.Take(edgeOnLeft ? std::floor(edge) : std::ceil(edge) - 1);
+  } else if (edge < centre) {
+    rows.Take(edgeOnLeft ? std::ceil(edge) : std::floor(edge) + 1);
+  }
+}
+
+}  // namespace
+
 std::vector<PixelSpan> ColumnSpans(const std::vector<ColumnRange>& columns, const RowScale& scale,
                                    int clipTop, int clipBottom) {
   const std::size_t count = columns.size();
-  std::vector<double> low(count, std::numeric_limits<double>::infinity());
-  std::vector<double> high(count, -std::numeric_limits<double>::infinity());
-  const auto widen = [&](std::size_t column, double a, double b) {
-    low[column] = std::min({low[column], a, b});
-    high[column] = std::max({high[column], a, b});
-  };
+  std::vector<RowRange> rows(count);
 
   bool joined = false;  // a column before this one had points
   std::size_t previous = 0;
@@ -24,17 +47,20 @@ std::vector<PixelSpan> ColumnSpans(const std::vector<ColumnRange>& columns, cons
   for (std::size_t c = 0; c < count; ++c) {
     const ColumnRange& column = columns[c];
     if (column.empty) continue;
-    widen(c, scale.Row(column.min), scale.Row(column.max));
+    rows[c].Take(std::round(scale.Row(column.min)));
+    rows[c].Take(std::round(scale.Row(column.max)));
     const double first = scale.Row(column.first);
     if (joined) {
-      // Each column the join crosses takes the part of it over its own
-      // width, the half next to either end going to that end's column.
-      const double from = static_cast<double>(previous);
-      const double slope = (first - previousLast) / (static_cast<double>(c) - from);
+      // The join from the previous column's last value to this one's first
+      // crosses the empty columns between them, each taking its own width.
+      const auto rowAt = [&](double x) {
+        return previousLast + (x - static_cast<double>(previous)) * (first - previousLast) /
+                                  (static_cast<double>(c) - static_cast<double>(previous));
+      };
       for (std::size_t k = previous; k <= c; ++k) {
-        const double x0 = std::max(static_cast<double>(k) - 0.5, from);
-        const double x1 = std::min(static_cast<double>(k) + 0.5, static_cast<double>(c));
-        widen(k, previousLast + (x0 - from) * slope, previousLast + (x1 - from) * slope);
+        const double middle = static_cast<double>(k);
+        if (k > previous) TakeJoin(rows[k], rowAt(middle), rowAt(middle - 0.5), true);
+        if (k < c) TakeJoin(rows[k], rowAt(middle), rowAt(middle + 0.5), false);
       }
     }
     joined = true;
@@ -46,12 +72,12 @@ std::vector<PixelSpan> ColumnSpans(const std::vector<ColumnRange>& columns, cons
   const double top = clipTop;
   const double bottom = clipBottom;
   for (std::size_t c = 0; c < count; ++c) {
-    // A row covers [row - 0.5, row + 0.5); a column no line reaches keeps
-    // its infinite bounds and is left out with those beyond the clip.
-    if (!(high[c] >= top - 0.5 && low[c] < bottom + 0.5)) continue;
+    // A column no line reaches keeps its infinite bounds and is left out
+    // with those beyond the clip.
+    if (!(rows[c].high >= top && rows[c].low <= bottom)) continue;
     spans[c].empty = false;
-    spans[c].top = static_cast<int>(std::lround(std::max(low[c], top)));
-    spans[c].bottom = static_cast<int>(std::lround(std::min(high[c], bottom)));
+    spans[c].top = static_cast<int>(std::max(rows[c].low, top));
+    spans[c].bottom = static_cast<int>(std::min(rows[c].high, bottom));
   }
   return spans;
 }

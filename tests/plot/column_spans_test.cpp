@@ -75,26 +75,33 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   200,
                   {{100, 100}, {90, 110}, {100, 100}}},
-        // A rise of 20 between neighbours: each column takes its half.
+        // A rise of 20 between neighbours: each column takes its half, the
+        // middle row the right one's.
         SpansCase{
-            "steep join split at its middle", {Flat(0), Flat(20)}, 0, 200, {{90, 100}, {80, 90}}},
+            "steep join split at its middle", {Flat(0), Flat(20)}, 0, 200, {{91, 100}, {80, 90}}},
+        // As a one-pixel line: a row a column, none drawn twice.
+        SpansCase{"a row a column stays one pixel thick",
+                  {Flat(0), Flat(1), Flat(2), Flat(1)},
+                  0,
+                  200,
+                  {{100, 100}, {99, 99}, {98, 98}, {99, 99}}},
         // A column's last value starts the join, its first value ends it.
         SpansCase{"join from last to first",
                   {Column(0, 0, 4, 4), Column(12, 12, 16, 16)},
                   0,
                   200,
-                  {{92, 100}, {84, 92}}},
+                  {{93, 100}, {84, 92}}},
         // Empty columns between two points: the line crosses them, each
-        // column the part over its own width.
+        // column the part over its own width, every row once.
         SpansCase{"join across empty columns",
                   {Flat(0), kNone, kNone, kNone, Flat(40)},
                   0,
                   200,
-                  {{95, 100}, {85, 95}, {75, 85}, {65, 75}, {60, 65}}},
+                  {{96, 100}, {86, 95}, {76, 85}, {66, 75}, {60, 65}}},
         SpansCase{
             "empty ends stay empty", {kNone, Flat(5), kNone}, 0, 200, {kEmpty, {95, 95}, kEmpty}},
         // Rows 90..100 only: a spread beyond is cut, a column wholly
-        // beyond is not drawn (30's joins reach row 82.5), a join is cut
+        // beyond is not drawn (30's joins reach row 82), a join is cut
         // where it leaves the rows.
         SpansCase{"cut at the area's edges",
                   {Column(5, -50, 50, 5), Flat(30), Flat(5)},
