@@ -2,8 +2,8 @@
 #pragma once
 // A series reduced to the pixel columns of the plot: per column the least
 // and greatest value that falls in it, and the first and last (to join a
-// column to its neighbours). A frame then draws at most two lines per
-// column, whatever the number of points.
+// column to its neighbours). A frame then fills one span of rows per
+// column (plot/column_spans.h), whatever the number of points.
 #include <cstddef>
 #include <vector>
 

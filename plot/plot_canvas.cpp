@@ -3,7 +3,6 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPolygonF>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -85,7 +84,7 @@ void PlotCanvas::resizeEvent(QResizeEvent*) {
 void PlotCanvas::paintEvent(QPaintEvent*) {
   if (m_bStale || m_picture.size() != size() * devicePixelRatioF()) Render();
   QPainter painter(this);
-  painter.drawPixmap(0, 0, m_picture);
+  painter.drawImage(0, 0, m_picture);
   if (m_nMouseX >= m_axes.area.left() && m_nMouseX <= m_axes.area.right()) {
     painter.setPen(QPen(palette().color(QPalette::Mid), 1, Qt::DashLine));
     painter.drawLine(m_nMouseX, m_axes.area.top(), m_nMouseX, m_axes.area.bottom());
@@ -97,7 +96,8 @@ void PlotCanvas::Render() {
   ++m_nFrames;
   const qreal ratio = devicePixelRatioF();
   if (m_picture.size() != size() * ratio) {
-    m_picture = QPixmap(size() * ratio);
+    // Opaque, so the spans are plain stores and the widget blits it as is.
+    m_picture = QImage(size() * ratio, QImage::Format_RGB32);
     m_picture.setDevicePixelRatio(ratio);
   }
   m_picture.fill(palette().color(QPalette::Base));
@@ -180,29 +180,44 @@ void PlotCanvas::Render() {
     painter.drawText(below, Qt::AlignRight | Qt::AlignTop, Number(xMax));
   }
 
-  // The series: per column its first, least, greatest and last value, so a
-  // column's spread shows whole and the line runs on to the next column.
-  painter.setClipRect(area);
-  painter.setRenderHint(QPainter::Antialiasing, false);
-  const std::vector<Series>& all = Drawn();
-  QPolygonF line;
-  for (std::size_t s = 0; s < all.size(); ++s) {
-    if (reduced[s].empty()) continue;
-    line.clear();
-    for (std::size_t c = 0; c < reduced[s].size(); ++c) {
-      const ColumnRange& column = reduced[s][c];
-      if (column.empty) continue;
-      const double x = area.left() + static_cast<double>(c);
-      line << QPointF(x, yPixel(column.first));
-      if (column.min != column.max) {
-        line << QPointF(x, yPixel(column.min)) << QPointF(x, yPixel(column.max));
-      }
-      line << QPointF(x, yPixel(column.last));
+  // The series: per column one span of rows from its least to its greatest
+  // value with the halves of the joins to its neighbours, so a column's
+  // spread shows whole and the line runs on to the next column. Filled
+  // straight into the picture: Qt's line rasterizer blends and clips pixel
+  // by pixel, and with many points a column most of a frame went there
+  // (docs/performance.md).
+  painter.end();
+  const RowScale scale{static_cast<double>(area.bottom()), yMin,
+                       (area.height() - 1) / (yMax - yMin)};
+  for (std::size_t s = 0; s < reduced.size(); ++s) {
+    if (!reduced[s].empty()) FillSpans(reduced[s], scale, SeriesColor(s));
+  }
+}
+
+void PlotCanvas::FillSpans(const std::vector<ColumnRange>& columns, const RowScale& scale,
+                           QColor color) {
+  const QRect& area = m_axes.area;
+  const std::vector<PixelSpan> spans = ColumnSpans(columns, scale, area.top(), area.bottom());
+  // The picture has device pixels: a column is every device pixel of its
+  // logical pixel, as a one-pixel line scaled up would be.
+  const qreal ratio = m_picture.devicePixelRatio();
+  const auto device = [ratio](int logical) {
+    return static_cast<int>(std::floor(logical * ratio));
+  };
+  const QRgb rgb = color.rgb();
+  const qsizetype stride = m_picture.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+  QRgb* const bits = reinterpret_cast<QRgb*>(m_picture.bits());
+  for (std::size_t c = 0; c < spans.size(); ++c) {
+    const PixelSpan& span = spans[c];
+    if (span.empty) continue;
+    const int x = area.left() + static_cast<int>(c);
+    const int xEnd = std::min(std::max(device(x + 1), device(x) + 1), m_picture.width());
+    const int yEnd =
+        std::min(std::max(device(span.bottom + 1), device(span.top) + 1), m_picture.height());
+    for (int column = device(x); column < xEnd; ++column) {
+      QRgb* pixel = bits + static_cast<qsizetype>(device(span.top)) * stride + column;
+      for (int row = device(span.top); row < yEnd; ++row, pixel += stride) *pixel = rgb;
     }
-    // A cosmetic pen one pixel wide takes the rasterizer's fast path; two
-    // pixels cost the frame about twice as much (bench/plot/).
-    painter.setPen(QPen(SeriesColor(s), 0));
-    painter.drawPolyline(line);
   }
 }
 

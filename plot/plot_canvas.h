@@ -4,13 +4,14 @@
 // the pixel columns (plot/column_reduce.h), so a frame costs the same for
 // 50 points or 100 000, on the window's palette with a colour per series,
 // axes with their ranges, and a readout of the values under the mouse.
-#include <QPixmap>
+#include <QImage>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "plot/column_spans.h"
 #include "plot/plot_options.h"
 #include "plot/series_store.h"
 
@@ -34,7 +35,7 @@ class PlotCanvas : public QWidget {
   void SetHeld(bool held);
   std::int64_t Frames() const { return m_nFrames; }
   // The picture as shown.
-  const QPixmap& Picture() const { return m_picture; }
+  const QImage& Picture() const { return m_picture; }
   // The Y axis's numbers in it, bottom to top.
   const QStringList& YLabels() const { return m_yLabels; }
   // Called with the readout's text as the mouse moves over the plot (empty when it leaves).
@@ -53,6 +54,8 @@ class PlotCanvas : public QWidget {
     QRect area;  // the plot area in the widget
   };
   void Render();
+  // Fills each column's span of the series' line (plot/column_spans.h).
+  void FillSpans(const std::vector<ColumnRange>& columns, const RowScale& scale, QColor color);
   bool Shown(const Series& series) const;
   // The series drawn: the store's, or the copy taken when held.
   const std::vector<Series>& Drawn() const;
@@ -60,7 +63,7 @@ class PlotCanvas : public QWidget {
 
   const SeriesStore& m_store;
   const PlotOptions& m_options;
-  QPixmap m_picture;
+  QImage m_picture;
   QStringList m_yLabels;
   Axes m_axes;
   bool m_bStale = true;
