@@ -44,7 +44,7 @@ QString FormatTimeLeft(double seconds) {
 
 TransferProgressWindow::TransferProgressWindow(QWidget* mainWindow, const QString& caption,
                                                Direction direction)
-    : QWidget(mainWindow, Qt::Window), m_direction(direction) {
+    : QWidget(mainWindow, Qt::Window) {
   setWindowTitle(caption);
   setAttribute(Qt::WA_DeleteOnClose);
   auto* layout = new QVBoxLayout(this);

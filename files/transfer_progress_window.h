@@ -76,7 +76,6 @@ class TransferProgressWindow : public QWidget {
   void OnButton();
   void SetOptionsShown(bool shown);
 
-  Direction m_direction;
   QLabel* m_file;
   QProgressBar* m_bar;
   QLabel* m_bytes;
