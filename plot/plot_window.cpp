@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <ctime>
 
 #include "plot/plot_canvas.h"
 
@@ -28,6 +29,14 @@ namespace {
 
 QString AskSavePath(QWidget* parent, const QString& caption, const QString& filter) {
   return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
+}
+
+// The CPU time this thread has used: what a frame costs, its system calls
+// to the display server included.
+double ThreadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 // The legend's swatch for a series.
@@ -143,10 +152,9 @@ void PlotWindow::BuildControls() {
   layout->addWidget(split, 1);
   layout->addWidget(m_readout);
 
-  // At most kFramesPerSecond frames, and none while nothing changes.
+  // A frame when points came, as soon as the pace allows (ScheduleFrame).
   m_frameTimer = new QTimer(this);
   m_frameTimer->setSingleShot(true);
-  m_frameTimer->setInterval(1000 / kFramesPerSecond);
   connect(m_frameTimer, &QTimer::timeout, this, [this] { ShowFrame(); });
   m_legendTimer = new QTimer(this);
   m_legendTimer->setSingleShot(true);
@@ -210,23 +218,39 @@ void PlotWindow::Receive(std::string_view bytes, platform::CodePage page) {
 }
 
 void PlotWindow::ScheduleFrame() {
-  if (!m_frameTimer->isActive()) m_frameTimer->start();
+  if (m_frameTimer->isActive()) return;
+  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(m_nextFrameAt -
+                                                                  std::chrono::steady_clock::now());
+  m_frameTimer->start(std::max<int>(0, static_cast<int>(wait.count())));
+}
+
+bool PlotWindow::FrameDue() const {
+  return m_frameTimer->isActive();
 }
 
 void PlotWindow::ShowFrame() {
   if (m_bPaused) return;
+  const auto start = std::chrono::steady_clock::now();
+  const double cpuBefore = ThreadCpuSeconds();
   // The legend's values change at a pace the eye can read; laying out its
   // rows at every frame would cost about as much as the curves. A new
-  // series shows at once.
-  if (m_legend->count() != static_cast<int>(m_store.All().size())) {
+  // series shows at once. Changed here, the rows go out with the frame.
+  if (m_legend->count() != static_cast<int>(m_store.All().size()) ||
+      start - m_legendShownAt >= std::chrono::milliseconds(kLegendPeriodMs)) {
     UpdateLegend();
   } else if (!m_legendTimer->isActive()) {
     m_legendTimer->start();
   }
   m_canvas->Redraw();
+  // Drawn and sent now, so the frame's whole cost is measured.
+  m_canvas->repaint();
+  const double seconds = m_pacer.Period(ThreadCpuSeconds() - cpuBefore);
+  m_nextFrameAt = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(seconds));
 }
 
 void PlotWindow::UpdateLegend() {
+  m_legendShownAt = std::chrono::steady_clock::now();
   m_bUpdatingLegend = true;
   const std::vector<Series>& all = m_store.All();
   while (m_legend->count() > static_cast<int>(all.size()))

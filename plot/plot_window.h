@@ -3,7 +3,8 @@
 // The plot window: a window of its own beside the main window, not modal,
 // that plots the numbers in the bytes the main window receives. It holds
 // the last N points per series (plot/series_store.h), draws at most
-// kFramesPerSecond frames a second, and offers the window length, autoscale
+// kFramesPerSecond frames a second, fewer where frames are dear
+// (plot/frame_pacer.h), and offers the window length, autoscale
 // or a fixed Y range, the X axis by sample or by time, pause, clear, a
 // legend with a check and the last value per series, and export as CSV and
 // PNG. Closing it stops the plotting and lets go of what it kept.
@@ -14,6 +15,7 @@
 #include <string_view>
 
 #include "platform/codepage.h"
+#include "plot/frame_pacer.h"
 #include "plot/line_parser.h"
 #include "plot/plot_options.h"
 #include "plot/series_store.h"
@@ -33,6 +35,11 @@ namespace plot {
 class PlotCanvas;
 
 inline constexpr int kFramesPerSecond = 30;
+// However dear frames are, the curves still move this often a second.
+inline constexpr int kSlowestFramesPerSecond = 4;
+// The share of a core the frames may take, the display server's round
+// trips included: half the program's own with the receive area busy.
+inline constexpr double kFrameCpuShare = 0.02;
 
 class PlotWindow : public QWidget {
  public:
@@ -57,6 +64,8 @@ class PlotWindow : public QWidget {
   PlotCanvas* Canvas() const { return m_canvas; }
   QListWidget* Legend() const { return m_legend; }
   bool Paused() const { return m_bPaused; }
+  // A frame waits to be drawn for points that came.
+  bool FrameDue() const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -79,6 +88,9 @@ class PlotWindow : public QWidget {
   LineJoiner m_joiner;
   std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
   static constexpr int kLegendPeriodMs = 200;
+  FramePacer m_pacer{kFramesPerSecond, kSlowestFramesPerSecond, kFrameCpuShare};
+  std::chrono::steady_clock::time_point m_nextFrameAt;
+  std::chrono::steady_clock::time_point m_legendShownAt;
   bool m_bPaused = false;
   bool m_bPlacedOnce = false;
   bool m_bUpdatingLegend = false;

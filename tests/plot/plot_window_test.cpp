@@ -88,6 +88,10 @@ class PlotWindowTest : public qvtest::MainWindowFixture {
     ASSERT_TRUE(qvtest::WaitUntil([] { return QApplication::activePopupWidget() == nullptr; }));
   }
   plot::PlotWindow* Plot() { return dlg->m_plot.data(); }
+  // Waits for the frame that shows the points received so far.
+  void WaitForFrame() {
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return !Plot()->FrameDue(); }));
+  }
 
   // Writes `bytes` from the device and waits until the window received them.
   void Print(const std::string& bytes) {
@@ -146,7 +150,7 @@ TEST_F(PlotWindowTest, ShowsThreeLabelledSeriesWithTheirLastValues) {
   for (int i = 0; i < legend->childCount(); ++i) read << legend->child(i)->text(QAccessible::Name);
   EXPECT_EQ(read, QStringList({u"sin: 1"_qs, u"cos: 0"_qs, u"saw: 0.5"_qs}));
   // Each series is drawn in its colour, and no fourth one.
-  QTest::qWait(100);
+  WaitForFrame();
   const QImage picture = Plot()->Canvas()->grab().toImage();
   for (std::size_t s = 0; s < 4; ++s) {
     bool found = false;
@@ -179,7 +183,7 @@ TEST_F(PlotWindowTest, PauseHoldsThePictureWhileCollectingAndResumeShowsIt) {
   ChoosePlotItem();
   Print("a:1 b:5\na:2 b:4\na:3 b:3\n");
   LegendShowing({u"a: 3"_qs, u"b: 3"_qs});
-  QTest::qWait(100);  // the frame after the last line
+  WaitForFrame();
   const QImage before = Plot()->Canvas()->grab().toImage();
   QTest::mouseClick(Button(u"暂停"_qs), Qt::LeftButton);
   ASSERT_TRUE(Plot()->Paused());
@@ -191,7 +195,7 @@ TEST_F(PlotWindowTest, PauseHoldsThePictureWhileCollectingAndResumeShowsIt) {
   EXPECT_EQ(Plot()->Store().All()[0].points.Size(), 5U);
   QTest::mouseClick(Button(u"继续"_qs), Qt::LeftButton);
   EXPECT_EQ(LegendShowing({u"a: 60"_qs, u"b: -60"_qs}).size(), 2);
-  QTest::qWait(100);
+  WaitForFrame();
   EXPECT_NE(Plot()->Canvas()->grab().toImage(), before);
 }
 
@@ -204,7 +208,7 @@ TEST_F(PlotWindowTest, WhilePausedTheReadoutReadsTheHeldPicture) {
   for (std::size_t i = 0; i < plot::kShortestWindow; ++i) ones += "a:1\n";
   Print(ones);
   LegendShowing({u"a: 1"_qs});
-  QTest::qWait(100);  // the frame after the last line
+  WaitForFrame();
   QTest::mouseClick(Button(u"暂停"_qs), Qt::LeftButton);
   std::string nines;
   for (std::size_t i = 0; i < plot::kShortestWindow + 10; ++i) nines += "a:9\n";
@@ -220,7 +224,7 @@ TEST_F(PlotWindowTest, WhilePausedTheReadoutReadsTheHeldPicture) {
   EXPECT_TRUE(qvtest::WaitUntil([&] { return !readout->text().isEmpty(); }));
   EXPECT_TRUE(readout->text().endsWith(u"a: 1"_qs)) << readout->text().toStdString();
   QTest::mouseClick(Button(u"继续"_qs), Qt::LeftButton);
-  QTest::qWait(100);
+  WaitForFrame();
   QTest::mouseMove(canvas, canvas->rect().center() + QPoint(1, 0));
   EXPECT_TRUE(qvtest::WaitUntil([&] { return readout->text().endsWith(u"a: 9"_qs); }))
       << readout->text().toStdString();
