@@ -220,7 +220,7 @@ void PlotWindow::Receive(std::string_view bytes, platform::CodePage page) {
 void PlotWindow::ScheduleFrame() {
   if (m_frameTimer->isActive()) return;
   const auto wait = std::chrono::ceil<std::chrono::milliseconds>(m_nextFrameAt -
-                                                                  std::chrono::steady_clock::now());
+                                                                 std::chrono::steady_clock::now());
   m_frameTimer->start(std::max<int>(0, static_cast<int>(wait.count())));
 }
 
