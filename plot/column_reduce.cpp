@@ -6,14 +6,29 @@
 
 namespace plot {
 
-ColumnReducer::ColumnReducer(double xFrom, double xTo, int columns)
-    : m_xFrom(xFrom),
-      m_xTo(xTo),
-      m_perColumn(xTo > xFrom ? std::max(columns, 0) / (xTo - xFrom) : 0),
-      m_columns(static_cast<std::size_t>(std::max(columns, 0))) {}
+namespace {
 
-std::size_t ColumnReducer::ColumnOf(double x) const {
-  return std::min(static_cast<std::size_t>((x - m_xFrom) * m_perColumn), m_columns.size() - 1);
+ColumnGrid GridOver(double xFrom, double xTo, int columns) {
+  columns = std::max(columns, 0);
+  return {xFrom, xTo > xFrom ? columns / (xTo - xFrom) : 0, 0, columns};
+}
+
+}  // namespace
+
+std::int64_t ColumnGrid::IndexOf(double x) const {
+  return static_cast<std::int64_t>(std::floor((x - origin) * perColumn));
+}
+
+ColumnReducer::ColumnReducer(double xFrom, double xTo, int columns)
+    : ColumnReducer(GridOver(xFrom, xTo, columns)) {}
+
+ColumnReducer::ColumnReducer(const ColumnGrid& grid)
+    : m_grid(grid), m_columns(static_cast<std::size_t>(std::max(grid.count, 0))) {}
+
+bool ColumnReducer::Takes(double x) const {
+  if (!(m_grid.perColumn > 0) || m_columns.empty()) return false;
+  const std::int64_t index = m_grid.IndexOf(x);
+  return index >= m_grid.first && index < m_grid.first + m_grid.count;
 }
 
 void ColumnReducer::Add(double x, double value) {
@@ -34,7 +49,12 @@ void ColumnReducer::AddRun(std::size_t column, double first, double last,
 
 std::vector<ColumnRange> ReduceRing(const PointRing& ring, XAxis axis, double xFrom, double xTo,
                                     int columns) {
-  ColumnReducer reducer(xFrom, xTo, columns);
+  return ReduceRing(ring, axis, GridOver(xFrom, xTo, columns));
+}
+
+std::vector<ColumnRange> ReduceRing(const PointRing& ring, XAxis axis, const ColumnGrid& grid) {
+  ColumnReducer reducer(grid);
+  const int columns = grid.count;
   const auto xAt = [&ring, axis](std::size_t i) {
     const SeriesPoint& point = ring.At(i);
     return axis == XAxis::kSample ? static_cast<double>(point.sample) : point.seconds;
@@ -52,10 +72,12 @@ std::vector<ColumnRange> ReduceRing(const PointRing& ring, XAxis axis, double xF
     }
     return from;
   };
+  if (!(grid.perColumn > 0)) return reducer.Columns();
   const std::size_t begin =
-      firstWhere(0, ring.Size(), [&](std::size_t i) { return xAt(i) >= xFrom; });
-  const std::size_t end =
-      firstWhere(begin, ring.Size(), [&](std::size_t i) { return !(xAt(i) < xTo); });
+      firstWhere(0, ring.Size(), [&](std::size_t i) { return grid.IndexOf(xAt(i)) >= grid.first; });
+  const std::size_t end = firstWhere(begin, ring.Size(), [&](std::size_t i) {
+    return grid.IndexOf(xAt(i)) >= grid.first + grid.count;
+  });
   // Each run's end is sought around where the last run's length puts it:
   // points come at a steady pace, so a few looks find it, and a wrong
   // guess costs the logarithm of its error, never the run's length.

@@ -50,6 +50,7 @@ void PlotCanvas::Redraw() {
 }
 
 void PlotCanvas::RedrawShown() {
+  ForgetColumns();
   m_bStale = true;
   update();
 }
@@ -61,6 +62,11 @@ void PlotCanvas::SetHeld(bool held) {
     std::vector<Series>().swap(m_held);
   }
   m_bHeld = held;
+  ForgetColumns();
+}
+
+void PlotCanvas::ForgetColumns() {
+  for (ColumnCache& cache : m_columns) cache.Forget();
 }
 
 const std::vector<Series>& PlotCanvas::Drawn() const {
@@ -119,20 +125,20 @@ void PlotCanvas::Render() {
     xMin = 0;
     xMax = 1;
   }
-  const int columns = area.width();
-  // The newest point falls in the last column.
-  const double xTo = xMax + std::max((xMax - xMin) / columns, 1e-9);
+  // The newest point falls in the last column; the grid moves by whole
+  // columns, so columns that cannot change are reduced once.
+  const ColumnGrid columns = FitGrid(xMin, xMax, area.width(), m_gridWidth);
+  m_gridWidth = GridWidth(columns);
 
-  std::vector<std::vector<ColumnRange>> reduced;
+  const std::vector<Series>& drawn = Drawn();
+  m_columns.resize(drawn.size());
+  std::vector<const std::vector<ColumnRange>*> reduced(drawn.size(), nullptr);
   double yMin = std::numeric_limits<double>::infinity();
   double yMax = -yMin;
-  for (const Series& series : Drawn()) {
-    if (!Shown(series)) {
-      reduced.emplace_back();
-      continue;
-    }
-    reduced.push_back(ReduceRing(series.points, m_options.xAxis, xMin, xTo, columns));
-    for (const ColumnRange& column : reduced.back()) {
+  for (std::size_t s = 0; s < drawn.size(); ++s) {
+    if (!Shown(drawn[s])) continue;
+    reduced[s] = &m_columns[s].Reduce(drawn[s].points, m_options.xAxis, columns);
+    for (const ColumnRange& column : *reduced[s]) {
       if (column.empty) continue;
       yMin = std::min(yMin, column.min);
       yMax = std::max(yMax, column.max);
@@ -153,7 +159,8 @@ void PlotCanvas::Render() {
     yMin -= 1;
     yMax += 1;
   }
-  m_axes = {xMin, xTo, yMin, yMax, area};
+  m_axes = {columns.XOf(columns.first), columns.XOf(columns.first + columns.count), yMin, yMax,
+            area};
   const auto yPixel = [&](double value) {
     return area.bottom() - (value - yMin) / (yMax - yMin) * (area.height() - 1);
   };
@@ -190,7 +197,7 @@ void PlotCanvas::Render() {
   const RowScale scale{static_cast<double>(area.bottom()), yMin,
                        (area.height() - 1) / (yMax - yMin)};
   for (std::size_t s = 0; s < reduced.size(); ++s) {
-    if (!reduced[s].empty()) FillSpans(reduced[s], scale, SeriesColor(s));
+    if (reduced[s] != nullptr) FillSpans(*reduced[s], scale, SeriesColor(s));
   }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "plot/column_cache.h"
 #include "plot/column_spans.h"
 #include "plot/plot_options.h"
 #include "plot/series_store.h"
@@ -60,6 +61,8 @@ class PlotCanvas : public QWidget {
   // The series drawn: the store's, or the copy taken when held.
   const std::vector<Series>& Drawn() const;
   double XOf(const SeriesPoint& point) const;
+  // The next frame reduces every column anew.
+  void ForgetColumns();
 
   const SeriesStore& m_store;
   const PlotOptions& m_options;
@@ -69,6 +72,10 @@ class PlotCanvas : public QWidget {
   bool m_bStale = true;
   bool m_bHeld = false;
   std::vector<Series> m_held;
+  // Per series, its columns kept between frames, on a grid whose width
+  // stays put while it fits (plot/column_cache.h).
+  std::vector<ColumnCache> m_columns;
+  double m_gridWidth = 0;
   std::int64_t m_nFrames = 0;
   int m_nMouseX = -1;  // the readout's column, -1: none
   std::function<void(const QString&)> m_showReadout;

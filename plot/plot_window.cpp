@@ -159,8 +159,10 @@ void PlotWindow::BuildControls() {
   m_legendTimer = new QTimer(this);
   m_legendTimer->setSingleShot(true);
   m_legendTimer->setInterval(kLegendPeriodMs);
+  // The last values once points stop coming; while they come, the frames
+  // show them with their own flush.
   connect(m_legendTimer, &QTimer::timeout, this, [this] {
-    if (!m_bPaused) UpdateLegend();
+    if (!m_bPaused && !m_frameTimer->isActive()) UpdateLegend();
   });
   ShowOptions();
 }
@@ -238,7 +240,7 @@ void PlotWindow::ShowFrame() {
   if (m_legend->count() != static_cast<int>(m_store.All().size()) ||
       start - m_legendShownAt >= std::chrono::milliseconds(kLegendPeriodMs)) {
     UpdateLegend();
-  } else if (!m_legendTimer->isActive()) {
+  } else {
     m_legendTimer->start();
   }
   m_canvas->Redraw();

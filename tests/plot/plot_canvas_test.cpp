@@ -16,7 +16,7 @@ namespace {
 TEST(PlotCanvasTest, AColumnsSpreadCoversExactlyItsRows) {
   qvtest::App();
   // 8200 points over the 164 columns of a 240-pixel canvas: about 50 a
-  // column, the burst at 4100..4103 well inside column 81 (4074..4124).
+  // column, the burst at 4100..4103 in one column near the middle.
   constexpr int kPoints = 8200;
   plot::SeriesStore store(kPoints);
   for (int i = 0; i < kPoints; ++i) {
@@ -45,11 +45,22 @@ TEST(PlotCanvasTest, AColumnsSpreadCoversExactlyItsRows) {
   };
   std::vector<int> spread;
   for (int y = 50; y <= 130; ++y) spread.push_back(y);
-  const int burst = 64 + 81;
-  EXPECT_EQ(inkedRows(burst), spread);
-  for (const int x : {65, burst - 2, burst - 1, burst + 1, burst + 2, 226}) {
-    EXPECT_EQ(inkedRows(x), std::vector<int>{90}) << "column " << x;
+  // The columns move by whole columns as points come, so the oldest point
+  // may sit a few columns in from the left (at most 1 % of them and one).
+  int firstInked = 64;
+  while (firstInked < 228 && inkedRows(firstInked).empty()) ++firstInked;
+  EXPECT_LE(firstInked, 64 + 3);
+  std::vector<int> bursts;
+  for (int x = firstInked; x < 228; ++x) {
+    const std::vector<int> rows = inkedRows(x);
+    if (rows == spread) {
+      bursts.push_back(x);
+    } else {
+      EXPECT_EQ(rows, std::vector<int>{90}) << "column " << x;
+    }
   }
+  ASSERT_EQ(bursts.size(), 1U);
+  EXPECT_NEAR(bursts[0], (firstInked + 227) / 2, 2);
 }
 
 }  // namespace
