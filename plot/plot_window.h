@@ -38,8 +38,10 @@ inline constexpr int kFramesPerSecond = 30;
 // However dear frames are, the curves still move this often a second.
 inline constexpr int kSlowestFramesPerSecond = 4;
 // The share of a core the frames may take, the display server's round
-// trips included: half the program's own with the receive area busy.
-inline constexpr double kFrameCpuShare = 0.02;
+// trips included: a fifth to a quarter of the program's own with the
+// receive area busy (4-6 % of a core), so the values' parsing and Qt's
+// X event thread fit beside it within half.
+inline constexpr double kFrameCpuShare = 0.01;
 
 class PlotWindow : public QWidget {
  public:

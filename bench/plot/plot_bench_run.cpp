@@ -157,6 +157,14 @@ int RunPlotBench(int argc, char** argv, const char* surfaceName, const InstallSu
       openShare * 100, elapsed, openShare / closedShare, fps, rssLow, rssHigh);
   // To see that the surfaces compared drew the same picture.
   if (const char* picture = std::getenv("QV_PLOT_BENCH_PICTURE")) plotWindow.grab().save(picture);
+
+  // The closed figure moves by a point of a core between runs on a shared
+  // machine; measured again after, the ratio is to the mean of both.
+  plotWindow.close();
+  qvtest::WaitUntil([] { return false; }, 2000);
+  const double closedAgain = CpuShare(closedSeconds);
+  std::printf("plot closed again: CPU %.1f %% of a core over %.0f s; open / mean closed %.2f x\n",
+              closedAgain * 100, closedSeconds, openShare / ((closedShare + closedAgain) / 2));
   kill(writer, SIGKILL);
   waitpid(writer, nullptr, 0);
   dlg.DestroyWindow();

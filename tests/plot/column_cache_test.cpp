@@ -6,28 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
+#include "tests/plot/column_checks.h"
+
 namespace {
-
-double XOf(const plot::SeriesPoint& point, plot::XAxis axis) {
-  return axis == plot::XAxis::kSample ? static_cast<double>(point.sample) : point.seconds;
-}
-
-void ExpectSame(const std::vector<plot::ColumnRange>& got,
-                const std::vector<plot::ColumnRange>& expected, const std::string& where) {
-  ASSERT_EQ(got.size(), expected.size()) << where;
-  for (std::size_t c = 0; c < got.size(); ++c) {
-    ASSERT_EQ(got[c].empty, expected[c].empty) << where << " column " << c;
-    if (got[c].empty) continue;
-    ASSERT_EQ(got[c].min, expected[c].min) << where << " column " << c;
-    ASSERT_EQ(got[c].max, expected[c].max) << where << " column " << c;
-    ASSERT_EQ(got[c].first, expected[c].first) << where << " column " << c;
-    ASSERT_EQ(got[c].last, expected[c].last) << where << " column " << c;
-  }
-}
 
 struct CacheCase {
   const char* what;
@@ -50,42 +34,28 @@ TEST(PlotColumnCacheTest, KeptColumnsAreThoseReducedWholeAtEveryFrame) {
       {"the window halves", XAxis::kSample, 5000, 41, 250, 40},
       {"the points start again", XAxis::kSeconds, 3000, 29, 300, -1, 50},
   };
-  std::mt19937 random(38);
-  std::normal_distribution<double> value(0, 100);
-  // Gaps in the samples, and points of the same second.
-  std::uniform_int_distribution<int> sampleStep(1, 3);
-  std::uniform_int_distribution<int> tickStep(0, 2);
+  plottest::DevicePoints device(38);
   for (const CacheCase& test : cases) {
     plot::PointRing ring(test.windowLength);
     plot::ColumnCache cache;
-    std::int64_t sample = 0;
-    std::int64_t ticks = 0;
     double width = 0;
-    const auto push = [&](std::size_t count) {
-      for (std::size_t i = 0; i < count; ++i) {
-        sample += sampleStep(random);
-        ticks += tickStep(random);
-        ring.Push({sample, 0.001 * static_cast<double>(ticks), value(random)});
-      }
-    };
     for (int frame = 0; frame < 120; ++frame) {
       if (frame == test.shrinkAt) ring.SetCapacity(test.windowLength / 2);
       if (frame == test.restartAt) {
         ring = plot::PointRing(test.windowLength);
-        sample = 0;
-        ticks = 0;
+        device.StartAgain();
       }
-      push(test.perFrame);
-      const double oldest = XOf(ring.At(0), test.axis);
-      const double newest = XOf(ring.Newest(), test.axis);
+      device.PushInto(ring, test.perFrame);
+      const double oldest = plottest::XOf(ring.At(0), test.axis);
+      const double newest = plottest::XOf(ring.Newest(), test.axis);
       const plot::ColumnGrid grid = plot::FitGrid(oldest, newest, test.columns, width);
       width = plot::GridWidth(grid);
       const std::string where = std::string(test.what) + ", frame " + std::to_string(frame);
       // Every kept point shows, the newest in the last column.
       ASSERT_GE(grid.IndexOf(oldest), grid.first) << where;
       ASSERT_EQ(grid.IndexOf(newest), grid.first + grid.count - 1) << where;
-      ExpectSame(cache.Reduce(ring, test.axis, grid), plot::ReduceRing(ring, test.axis, grid),
-                 where);
+      plottest::ExpectSameColumns(cache.Reduce(ring, test.axis, grid),
+                                  plot::ReduceRing(ring, test.axis, grid), where);
     }
   }
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/plot/column_checks.h"
+
 namespace {
 
 struct Point {
@@ -40,19 +42,6 @@ std::vector<plot::ColumnRange> Reference(const std::vector<Point>& points, doubl
   return expected;
 }
 
-void ExpectSame(const std::vector<plot::ColumnRange>& got,
-                const std::vector<plot::ColumnRange>& expected, const std::string& round) {
-  ASSERT_EQ(got.size(), expected.size());
-  for (size_t c = 0; c < got.size(); ++c) {
-    ASSERT_EQ(got[c].empty, expected[c].empty) << "round " << round << " column " << c;
-    if (got[c].empty) continue;
-    EXPECT_EQ(got[c].min, expected[c].min) << "round " << round << " column " << c;
-    EXPECT_EQ(got[c].max, expected[c].max) << "round " << round << " column " << c;
-    EXPECT_EQ(got[c].first, expected[c].first) << "round " << round << " column " << c;
-    EXPECT_EQ(got[c].last, expected[c].last) << "round " << round << " column " << c;
-  }
-}
-
 TEST(PlotColumnReduceTest, MatchesABruteForceReferenceOnRandomSeries) {
   std::mt19937 random(38);
   for (int round = 0; round < 200; ++round) {
@@ -74,7 +63,8 @@ TEST(PlotColumnReduceTest, MatchesABruteForceReferenceOnRandomSeries) {
     }
     plot::ColumnReducer reducer(xFrom, xTo, columns);
     for (const Point& point : points) reducer.Add(point.x, point.value);
-    ExpectSame(reducer.Columns(), Reference(points, xFrom, xTo, columns), std::to_string(round));
+    plottest::ExpectSameColumns(reducer.Columns(), Reference(points, xFrom, xTo, columns),
+                                std::to_string(round));
   }
 }
 
@@ -104,15 +94,11 @@ struct RingReduceCase {
   plot::XAxis axis;
 };
 
-double XOf(const plot::SeriesPoint& point, plot::XAxis axis) {
-  return axis == plot::XAxis::kSample ? static_cast<double>(point.sample) : point.seconds;
-}
-
 std::vector<plot::ColumnRange> PointByPoint(const plot::PointRing& ring, plot::XAxis axis,
                                             double xFrom, double xTo, int columns) {
   plot::ColumnReducer reducer(xFrom, xTo, columns);
   for (std::size_t i = 0; i < ring.Size(); ++i)
-    reducer.Add(XOf(ring.At(i), axis), ring.At(i).value);
+    reducer.Add(plottest::XOf(ring.At(i), axis), ring.At(i).value);
   return reducer.Columns();
 }
 
@@ -128,27 +114,13 @@ TEST(PlotColumnReduceTest, ARingReducesAsPointByPointAtEveryFrame) {
       {100000, 154321, 33333, 420, XAxis::kSample},
       {100000, 250000, 12345, 1500, XAxis::kSeconds},
   };
-  std::mt19937 random(38);
-  std::normal_distribution<double> value(0, 100);
-  // Lines where the series had no value leave gaps in its samples; a coarse
-  // clock gives points the same second.
-  std::uniform_int_distribution<int> sampleStep(1, 3);
-  std::uniform_int_distribution<int> tickStep(0, 2);
   for (const RingReduceCase& test : cases) {
     plot::PointRing ring(test.windowLength);
-    std::int64_t sample = 0;
-    std::int64_t ticks = 0;
-    const auto push = [&](std::size_t count) {
-      for (std::size_t i = 0; i < count; ++i) {
-        sample += sampleStep(random);
-        ticks += tickStep(random);
-        ring.Push({sample, 0.001 * static_cast<double>(ticks), i % 9 == 0 ? 0.0 : value(random)});
-      }
-    };
-    push(test.firstPushes);
+    plottest::DevicePoints device(38);
+    device.PushInto(ring, test.firstPushes);
     for (int frame = 0; frame < 4; ++frame) {
-      const double oldest = XOf(ring.At(0), test.axis);
-      const double newest = XOf(ring.Newest(), test.axis);
+      const double oldest = plottest::XOf(ring.At(0), test.axis);
+      const double newest = plottest::XOf(ring.Newest(), test.axis);
       const double span = newest - oldest;
       // As the canvas frames it (the newest point in the last column), and
       // cut at both ends so some points fall outside.
@@ -161,10 +133,11 @@ TEST(PlotColumnReduceTest, ARingReducesAsPointByPointAtEveryFrame) {
         const std::string where = "window " + std::to_string(test.windowLength) + " frame " +
                                   std::to_string(frame) + " x " + std::to_string(range[0]) + ".." +
                                   std::to_string(range[1]);
-        ExpectSame(plot::ReduceRing(ring, test.axis, range[0], range[1], test.columns),
-                   PointByPoint(ring, test.axis, range[0], range[1], test.columns), where);
+        plottest::ExpectSameColumns(
+            plot::ReduceRing(ring, test.axis, range[0], range[1], test.columns),
+            PointByPoint(ring, test.axis, range[0], range[1], test.columns), where);
       }
-      push(test.shift);
+      device.PushInto(ring, test.shift);
     }
   }
 }
